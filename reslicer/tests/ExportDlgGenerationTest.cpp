@@ -200,6 +200,37 @@ class ExportGeneration : public ::testing::Test {
     s.volumeSliceThickness = 2.0f;  // the ball's voxels are 2 mm deep
     return s;
   }
+  // Five 8 mm MIP slabs (4 mm apart) across the plane of the given normal through the
+  // ball's volume, generated with algorithm 1 as images of the series' first image: the
+  // generation, null after a failure reported; `s` gets that source.
+  std::unique_ptr<MPR_ExportDlgGeneration> MipSlabsOf(Dat_SeriesData* series, const TI_3Vec& normal,
+                                                      MPR_ExportDlgSettings& s) {
+    View view(normal, BallCentre());
+    MPR_ExportParallelProtocol protocol;
+    protocol.SetProjectionMode(1);  // MIP
+    protocol.Init(8.0f, true, 0.0f, 3);
+    auto e = view.Export(&protocol, 4.0f, true);
+    s.source = dynamic_cast<Dat_ImageData*>(series->GetData(0u));
+    if (!s.source) {
+      ADD_FAILURE() << "the series holds no image";
+      return nullptr;
+    }
+    s.algorithm = 1;
+    s.volumeMin = 0;
+    s.volumeMax = 1000;
+    auto generation = std::make_unique<MPR_ExportDlgGeneration>(s);
+    std::string error;
+    if (!generation->Begin(e->GetRefImageCount(), &error)) {
+      ADD_FAILURE() << error;
+      return nullptr;
+    }
+    e->Run(*generation);
+    if (!generation->Finish(e->GetOutcome(), &error)) {
+      ADD_FAILURE() << error;
+      return nullptr;
+    }
+    return generation;
+  }
   kxtest::TempDir dir{"reslicer-export"};
   Dat_ImageData* source = nullptr;
 };
@@ -657,22 +688,10 @@ TEST_F(ExportGeneration, AnMrSeriesBecomesMrImageStorageWithTheAlgorithmsImageTy
   if (!fs::exists(sample)) GTEST_SKIP() << "no pydicom samples";
   Dat_SeriesData* mr = kxtest::LoadSeriesImages({sample});
   ASSERT_NE(mr, nullptr);
-  View view(TI_3Vec(0, 0, 1), BallCentre());
-  MPR_ExportParallelProtocol protocol;
-  protocol.SetProjectionMode(1);  // MIP
-  protocol.Init(8.0f, true, 0.0f, 3);
-  auto e = view.Export(&protocol, 4.0f, true);
   MPR_ExportDlgSettings s = Settings(false, false);
-  s.source = dynamic_cast<Dat_ImageData*>(mr->GetData(0u));
-  ASSERT_NE(s.source, nullptr);
-  s.algorithm = 1;
-  s.volumeMin = 0;
-  s.volumeMax = 1000;
-  MPR_ExportDlgGeneration generation(s);
-  std::string error;
-  ASSERT_TRUE(generation.Begin(e->GetRefImageCount(), &error)) << error;
-  e->Run(generation);
-  ASSERT_TRUE(generation.Finish(e->GetOutcome(), &error)) << error;
+  const std::unique_ptr<MPR_ExportDlgGeneration> made = MipSlabsOf(mr, TI_3Vec(0, 0, 1), s);
+  ASSERT_NE(made, nullptr);
+  const MPR_ExportDlgGeneration& generation = *made;
   ASSERT_EQ(generation.Files().size(), 5u);
   const std::set<std::string> inherited = Errors(sample);
   const std::string frame = s.source->GetDicomImageValue(DE_FrameOfReferenceUid, 0);
@@ -717,22 +736,10 @@ TEST_F(ExportGeneration, APetSeriesIsWrittenReadableWithTheAlgorithmAloneAsImage
   }
   Dat_SeriesData* pt = kxtest::LoadSeriesImages({sample});
   ASSERT_NE(pt, nullptr);
-  View view(TI_3Vec(0, 0.5f, 0.866f), BallCentre());
-  MPR_ExportParallelProtocol protocol;
-  protocol.SetProjectionMode(1);  // MIP
-  protocol.Init(8.0f, true, 0.0f, 3);
-  auto e = view.Export(&protocol, 4.0f, true);
   MPR_ExportDlgSettings s = Settings(false, false);
-  s.source = dynamic_cast<Dat_ImageData*>(pt->GetData(0u));
-  ASSERT_NE(s.source, nullptr);
-  s.algorithm = 1;
-  s.volumeMin = 0;
-  s.volumeMax = 1000;
-  MPR_ExportDlgGeneration generation(s);
-  std::string error;
-  ASSERT_TRUE(generation.Begin(e->GetRefImageCount(), &error)) << error;
-  e->Run(generation);
-  ASSERT_TRUE(generation.Finish(e->GetOutcome(), &error)) << error;
+  const std::unique_ptr<MPR_ExportDlgGeneration> made = MipSlabsOf(pt, TI_3Vec(0, 0.5f, 0.866f), s);
+  ASSERT_NE(made, nullptr);
+  const MPR_ExportDlgGeneration& generation = *made;
   ASSERT_EQ(generation.Files().size(), 5u);
   for (const fs::path& file : generation.Files()) {
     SCOPED_TRACE(file.filename().string());
