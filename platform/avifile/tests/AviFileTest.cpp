@@ -197,15 +197,21 @@ TEST(AviFile, CodecLibrariesAreOpenedByTheFirstCompressionOnly) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        kxtest::TempDir dir("kx-avifile");
-        const bool atStart = CodecLibraryMapped();
-        const Written plain = WriteMovie(dir.File("plain.avi"), mmioFOURCC('D', 'I', 'B', ' '), nullptr, 0, 16, 8, 2, 5);
-        const bool afterPlain = CodecLibraryMapped();
-        const std::string cmd = "-bvn1 100000 -key 10 -dir " + dir.Path() + " -w -b 0 -nf";
-        const Written divx = WriteMovie(dir.File("divx.avi"), mmioFOURCC('d', 'i', 'v', 'x'), const_cast<char*>(cmd.data()),
-                                        static_cast<DWORD>(cmd.size()), 16, 8, 2, 5);
-        const bool afterDivx = CodecLibraryMapped();
-        std::_Exit(!atStart && plain.write == AVIERR_OK && !afterPlain && divx.write == AVIERR_OK && afterDivx ? 0 : 1);
+        bool mappedOnlyByTheCompression = false;
+        {
+          // The folder goes before the child exits: _Exit runs no destructor.
+          kxtest::TempDir dir("kx-avifile");
+          const bool atStart = CodecLibraryMapped();
+          const Written plain = WriteMovie(dir.File("plain.avi"), mmioFOURCC('D', 'I', 'B', ' '), nullptr, 0, 16, 8, 2, 5);
+          const bool afterPlain = CodecLibraryMapped();
+          const std::string cmd = "-bvn1 100000 -key 10 -dir " + dir.Path() + " -w -b 0 -nf";
+          const Written divx = WriteMovie(dir.File("divx.avi"), mmioFOURCC('d', 'i', 'v', 'x'), const_cast<char*>(cmd.data()),
+                                          static_cast<DWORD>(cmd.size()), 16, 8, 2, 5);
+          const bool afterDivx = CodecLibraryMapped();
+          mappedOnlyByTheCompression =
+              !atStart && plain.write == AVIERR_OK && !afterPlain && divx.write == AVIERR_OK && afterDivx;
+        }
+        std::_Exit(mappedOnlyByTheCompression ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
 }
