@@ -18,7 +18,8 @@
 // series row is double-clicked by the X server's input as soon as it shows, and the time runs
 // from the start until the first slice is on the screen (the part from the double click is a
 // counter of its own). Aeskulap is started on the 300 files in the same iteration, from its
-// start until its first slice shows.
+// start until its first slice shows. Also the peak resident memory (VmHWM) of each once the
+// whole series is loaded (its resident memory has stopped growing), and its ratio.
 #include <testsupport/XScreen.h>
 
 #include <testsupport/ChildProcess.h>
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
@@ -198,6 +200,22 @@ struct Shown {
   long peakKiB = 0;
 };
 
+// The peak resident memory (VmHWM) of a program loading a series once it has loaded it: the
+// program's resident memory has stopped growing (its peak the same for two seconds of samples
+// taken every 100 ms, at most two minutes).
+long SettledPeakKiB(pid_t pid) {
+  long peak = StatusKiB(pid, "VmHWM:");
+  auto still = std::chrono::steady_clock::now();
+  const auto giveUp = still + std::chrono::minutes(2);
+  while (std::chrono::steady_clock::now() - still < std::chrono::seconds(2) && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const long now = StatusKiB(pid, "VmHWM:");
+    if (now != peak) still = std::chrono::steady_clock::now();
+    peak = now;
+  }
+  return peak;
+}
+
 // Asks the started program to close (a wrapper's process by SIGINT: it ends the program
 // with itself), ends it when it has not ended within a while, then waits for the screen
 // to be clear again before the next start (no window manager keeps a picture).
@@ -222,8 +240,10 @@ void CloseAndWaitForAClearScreen(kxtest::XScreen& x, kxtest::ChildProcess& child
 
 // One start of a program on the CT: the seconds until the image is on the screen, the peak
 // resident memory a second later; then the window is closed as the desktop closes it.
+// With `settled` the peak is the one once the program's memory has stopped growing (a series
+// it loads whole after its first image).
 bool ShowOnce(kxtest::XScreen& x, const std::string& program, const std::vector<std::string>& args,
-              const std::vector<std::string>& env, Shown& shown) {
+              const std::vector<std::string>& env, Shown& shown, bool settled = false) {
   const auto start = std::chrono::steady_clock::now();
   // KX_BENCH_START_WRAPPER names a program started in the program's place with the program and
   // its arguments (a profiler, `perf record -g --`, through a script).
@@ -246,8 +266,12 @@ bool ShowOnce(kxtest::XScreen& x, const std::string& program, const std::vector<
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   shown.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::this_thread::sleep_for(std::chrono::seconds(1));  // at rest
-  shown.peakKiB = StatusKiB(child.Pid(), "VmHWM:");
+  if (settled) {
+    shown.peakKiB = SettledPeakKiB(child.Pid());
+  } else {
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // at rest
+    shown.peakKiB = StatusKiB(child.Pid(), "VmHWM:");
+  }
   // KX_BENCH_START_SMAPS=FILE keeps the program's memory map at rest (the last start's),
   // the source of the table of where a start's memory goes (docs/benchmarks.md).
   if (const char* keep = std::getenv("KX_BENCH_START_SMAPS"); keep && *keep && program == KX_KOLTOXU)
@@ -342,6 +366,7 @@ bool SeriesRowShown(const QImage& screen) {
 struct Opened {
   double seconds = 0;       // from the start to the first image
   double fromClick = 0;     // from the double click to the first image (ours)
+  long peakKiB = 0;         // peak resident memory once every slice is loaded
 };
 
 // Ours on the DICOMDIR: started, the series double-clicked once its row shows, until the
@@ -384,6 +409,10 @@ bool OpenFromTree(kxtest::XScreen& x, const std::string& dicomdir, const std::ve
   opened.seconds = std::chrono::duration<double>(shown - start).count();
   opened.fromClick = std::chrono::duration<double>(shown - clicked).count();
   if (const char* keep = std::getenv("KX_BENCH_DICOMDIR_SCREEN"); keep && *keep) x.Screen().save(keep);
+  // The series loads whole after its first slice (its strip and progress bar fill): the peak
+  // is taken once the resident memory has stopped growing, as Aeskulap's is.
+  opened.peakKiB = SettledPeakKiB(child.Pid());
+  if (const char* keep = std::getenv("KX_BENCH_DICOMDIR_LOADED_SCREEN"); keep && *keep) x.Screen().save(keep);
   CloseAndWaitForAClearScreen(x, child);
   return true;
 }
@@ -427,13 +456,14 @@ void BM_FirstImageOfACdSeries(benchmark::State& state) {
   Opened o;
   Shown t;
   // A start before makes our folders (the row is of a warm start).
-  if (!OpenFromTree(x, cd + "/DICOMDIR", ours->env, o) || !ShowOnce(x, KX_AESKULAP, slices, theirs->env, t)) {
+  if (!OpenFromTree(x, cd + "/DICOMDIR", ours->env, o) || !ShowOnce(x, KX_AESKULAP, slices, theirs->env, t, true)) {
     state.SkipWithError("a program did not show the series");
     return;
   }
   std::vector<double> oursS, clickS, theirsS;
+  long oursPeak = 0, theirsPeak = 0;
   for (auto _ : state) {
-    if (!OpenFromTree(x, cd + "/DICOMDIR", ours->env, o) || !ShowOnce(x, KX_AESKULAP, slices, theirs->env, t)) {
+    if (!OpenFromTree(x, cd + "/DICOMDIR", ours->env, o) || !ShowOnce(x, KX_AESKULAP, slices, theirs->env, t, true)) {
       state.SkipWithError("a program did not show the series");
       return;
     }
@@ -441,6 +471,8 @@ void BM_FirstImageOfACdSeries(benchmark::State& state) {
     oursS.push_back(o.seconds);
     clickS.push_back(o.fromClick);
     theirsS.push_back(t.seconds);
+    oursPeak = std::max(oursPeak, o.peakKiB);
+    theirsPeak = std::max(theirsPeak, t.peakKiB);
   }
   for (auto* v : {&oursS, &clickS, &theirsS}) std::sort(v->begin(), v->end());
   const double om = oursS[oursS.size() / 2] * 1000, tm = theirsS[theirsS.size() / 2] * 1000;
@@ -448,6 +480,15 @@ void BM_FirstImageOfACdSeries(benchmark::State& state) {
   state.counters["ours_from_click_ms"] = clickS[clickS.size() / 2] * 1000;
   state.counters["aeskulap_ms"] = tm;
   state.counters["ratio"] = tm > 0 ? om / tm : 0;
+  // The memory of the whole series loaded, beside Aeskulap's in the same run.
+  state.counters["ours_loaded_peak_MiB"] = oursPeak / 1024.0;
+  state.counters["aeskulap_loaded_peak_MiB"] = theirsPeak / 1024.0;
+  const double peakRatio = theirsPeak > 0 ? static_cast<double>(oursPeak) / static_cast<double>(theirsPeak) : 0;
+  state.counters["loaded_peak_ratio"] = peakRatio;
+  std::printf("300-slice series memory %.0f MiB, Aeskulap's %.0f MiB: %.2f x (%s 1.2 x Aeskulap's)\n",
+              oursPeak / 1024.0, theirsPeak / 1024.0, peakRatio, peakRatio <= 1.2 ? "at most" : "more than");
+  std::printf("first image from a CD series %.0f ms, Aeskulap's %.0f ms: %.2f x (%s Aeskulap's)\n", om, tm,
+              tm > 0 ? om / tm : 0, om <= tm ? "at or below" : "above");
 }
 
 void BM_StartToFirstImage_Warm(benchmark::State& state) { FirstImage(state, false); }

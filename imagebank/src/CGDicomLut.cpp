@@ -14,11 +14,32 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <new>
+#include <tuple>
 
 namespace {
 const char kPrefix[] = "ERREUR IMAGEBANK : ";
+
+// The modality LUTs made from a rescale, by what makes their table (input depth and sign, the
+// samples' range, slope and intercept as their bits): the images of a series loaded on several
+// threads share one table as long as one of them holds it.
+using RescaleKey = std::tuple<int, bool, int, int, uint64_t, uint64_t>;
+struct RescaleTables {
+  std::mutex lock;
+  std::map<RescaleKey, std::weak_ptr<unsigned char[]>> tables;
+};
+RescaleTables& TheRescaleTables() {
+  static RescaleTables* tables = new RescaleTables;  // used until the process ends
+  return *tables;
 }
+uint64_t Bits(double v) {
+  uint64_t b = 0;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+}  // namespace
 
 CImageBankException::CImageBankException(const std::string& message)
     : m_strMessage(message.find(kPrefix) != std::string::npos ? message : kPrefix + message) {}
@@ -61,7 +82,26 @@ void CGDicomLut::Copy(const CGDicomLut& o) {
   m_nEntries = o.m_nEntries;
   m_nItemCount = o.m_nItemCount;
   m_nTableBytes = o.m_nTableBytes;
-  if (o.m_pLut && Allocate()) std::memcpy(m_pLut, o.m_pLut, static_cast<size_t>(m_nTableBytes));
+  // The table is never written after it is made: the copy shares it.
+  m_table = o.m_table;
+  m_pLut = m_table.get();
+  if (!m_pLut) m_nTableBytes = 0;
+}
+
+void CGDicomLut::Unshare() {
+  if (!m_table || m_table.use_count() <= 1) return;
+  const std::shared_ptr<unsigned char[]> shared = m_table;
+  if (Allocate()) std::memcpy(m_pLut, shared.get(), static_cast<size_t>(m_nTableBytes));
+}
+
+void CGDicomLut::SetInputSigned(bool v) {
+  if (v != m_bInputSigned) Unshare();
+  m_bInputSigned = v;
+}
+
+void CGDicomLut::SetOutputSigned(bool v) {
+  if (v != m_bOutputSigned) Unshare();
+  m_bOutputSigned = v;
 }
 
 CGDicomLut* CGDicomLut::Clone() const {
@@ -70,20 +110,26 @@ CGDicomLut* CGDicomLut::Clone() const {
   return lut;
 }
 
+// A new table of its own (the one held before, shared or not, is let go).
 bool CGDicomLut::Allocate() {
-  delete[] m_pLut;
+  m_table.reset();
   m_pLut = nullptr;
   if (m_nTableBytes < 1 || m_nTableBytes > 131072) {
     m_nTableBytes = 0;
     return false;
   }
-  m_pLut = new (std::nothrow) unsigned char[static_cast<size_t>(m_nTableBytes) + 1]();
-  if (!m_pLut) m_nTableBytes = 0;
+  m_table = std::shared_ptr<unsigned char[]>(new (std::nothrow) unsigned char[static_cast<size_t>(m_nTableBytes) + 1](),
+                                             std::default_delete<unsigned char[]>());
+  m_pLut = m_table.get();
+  if (!m_pLut) {
+    m_table.reset();
+    m_nTableBytes = 0;
+  }
   return m_pLut != nullptr;
 }
 
 void CGDicomLut::Free() {
-  delete[] m_pLut;
+  m_table.reset();
   m_pLut = nullptr;
   m_nTableBytes = 0;
 }
@@ -272,6 +318,9 @@ bool CGDicomLut::SetOptimumWindowingInRange(int low, int high) {
 
 bool CGDicomLut::SetLUTParams(int inputDepth, bool inputSigned, bool outputSigned) {
   if (!m_pLut) return false;
+  if (inputDepth != m_nInputDepth || (inputSigned && m_nEntries > 256) != m_bInputSigned ||
+      m_nOutputDepth != m_nBits || outputSigned != m_bOutputSigned)
+    Unshare();
   m_nInputDepth = inputDepth;
   m_bInputSigned = inputSigned && m_nEntries > 256;
   m_nOutputDepth = m_nBits;
@@ -320,6 +369,17 @@ bool CGDicomLut::CreateModalityLut(int inputDepth, bool inputSigned, int first, 
   m_nOutputDepth = bits;
   m_nInputDepth = inputDepth;
   m_nTableBytes = static_cast<int32_t>(entries * (bits <= 8 ? 1 : 2));
+  // The same rescale over the same samples gives the same table: one held already is shared.
+  RescaleTables& tables = TheRescaleTables();
+  const RescaleKey key{inputDepth, inputSigned, first, last, Bits(slope), Bits(intercept)};
+  std::lock_guard<std::mutex> guard(tables.lock);
+  if (auto found = tables.tables.find(key); found != tables.tables.end()) {
+    if (std::shared_ptr<unsigned char[]> held = found->second.lock()) {
+      m_table = std::move(held);
+      m_pLut = m_table.get();
+      return true;
+    }
+  }
   if (!Allocate()) return false;
   for (int j = 0; j < m_nEntries; ++j) {
     const int v = static_cast<int>(std::trunc(static_cast<double>(a) + slope * j));
@@ -330,6 +390,9 @@ bool CGDicomLut::CreateModalityLut(int inputDepth, bool inputSigned, int first, 
       std::memcpy(m_pLut + 2 * j, &w, 2);
     }
   }
+  // Tables no LUT holds any more are forgotten as new ones come.
+  for (auto it = tables.tables.begin(); it != tables.tables.end();) it = it->second.expired() ? tables.tables.erase(it) : std::next(it);
+  tables.tables[key] = m_table;
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,13 +102,77 @@ TEST(DicomLut, ModalityLutFromRescale) {
   CGDicomLut identity;
   EXPECT_FALSE(identity.CreateModalityLut(12, false, 0, 4095, 1.0, 0.0));
   EXPECT_FALSE(identity.HasLut());
-  // Copies own their table.
+  // Copies share the table, which is never written after it is made.
   CGDicomLut copy(lut);
-  EXPECT_NE(copy.GetLut(), lut.GetLut());
+  EXPECT_EQ(copy.GetLut(), lut.GetLut());
   EXPECT_EQ(copy.GetEntry(100), -924);
   CGDicomLut* clone = lut.Clone();
   EXPECT_EQ(clone->GetEntry(4095), 3071);
   delete clone;
+}
+
+// The images of a series mostly have one rescale over one range of samples: their modality
+// LUTs hold one table. Any other input (depth, sign, range, slope, intercept) makes another.
+TEST(DicomLut, SameRescaleSharesOneTable) {
+  CGDicomLut first, second;
+  ASSERT_TRUE(first.CreateModalityLut(16, true, -1000, 3000, 1.0, -1024.0));
+  ASSERT_TRUE(second.CreateModalityLut(16, true, -1000, 3000, 1.0, -1024.0));
+  EXPECT_EQ(first.GetLut(), second.GetLut());
+  EXPECT_EQ(second.GetEntry(0), -2024);
+  EXPECT_EQ(second.GetEntry(4000), 1976);
+  struct Other {
+    int depth;
+    bool isSigned;
+    int low, high;
+    double slope, intercept;
+  };
+  for (const Other& o : {Other{12, true, -1000, 3000, 1.0, -1024.0}, Other{16, false, -1000, 3000, 1.0, -1024.0},
+                         Other{16, true, -999, 3000, 1.0, -1024.0}, Other{16, true, -1000, 3001, 1.0, -1024.0},
+                         Other{16, true, -1000, 3000, 2.0, -1024.0}, Other{16, true, -1000, 3000, 1.0, -1000.0}}) {
+    CGDicomLut other;
+    ASSERT_TRUE(other.CreateModalityLut(o.depth, o.isSigned, o.low, o.high, o.slope, o.intercept));
+    EXPECT_NE(other.GetLut(), first.GetLut()) << o.depth << " " << o.isSigned << " " << o.low << " " << o.high;
+    EXPECT_EQ(other.GetEntry(0), static_cast<int>(std::trunc(o.intercept + o.slope * o.low)));
+  }
+}
+
+// A shared table stays as long as one LUT holds it; one made again after the last is gone is
+// right; a LUT whose parameters change takes a table of its own (a display stage given the
+// same table again keeps the parameters it had), the others keep theirs.
+TEST(DicomLut, SharedTablesOutliveTheirMakerAndSplitOnChange) {
+  auto maker = std::make_unique<CGDicomLut>();
+  ASSERT_TRUE(maker->CreateModalityLut(12, false, 0, 4095, 1.0, -1024.0));
+  CGDicomLut kept(*maker);
+  maker.reset();
+  EXPECT_EQ(kept.GetEntry(0), -1024);
+  EXPECT_EQ(kept.GetEntry(4095), 3071);
+  {
+    CGDicomLut again;
+    ASSERT_TRUE(again.CreateModalityLut(12, false, 0, 4095, 1.0, -1024.0));
+    EXPECT_EQ(again.GetLut(), kept.GetLut());
+  }
+  CGDicomLut alone;
+  {
+    CGDicomLut gone;
+    ASSERT_TRUE(gone.CreateModalityLut(12, false, 0, 2047, 2.0, -1024.0));
+  }
+  ASSERT_TRUE(alone.CreateModalityLut(12, false, 0, 2047, 2.0, -1024.0));
+  EXPECT_EQ(alone.GetEntry(0), -1024);
+  EXPECT_EQ(alone.GetEntry(2047), 3070);
+
+  CGDicomLut changed(kept), signedInput(kept), same(kept);
+  ASSERT_TRUE(changed.SetLUTParams(16, false, true));
+  signedInput.SetInputSigned(true);
+  ASSERT_TRUE(same.SetLUTParams(12, false, kept.IsOutputSigned()));
+  EXPECT_NE(changed.GetLut(), kept.GetLut());
+  EXPECT_NE(signedInput.GetLut(), kept.GetLut());
+  EXPECT_EQ(same.GetLut(), kept.GetLut());  // nothing changed: still shared
+  for (int i : {0, 1, 2048, 4095}) {
+    EXPECT_EQ(changed.GetEntry(i), kept.GetEntry(i)) << i;
+    EXPECT_EQ(signedInput.GetEntry(i), kept.GetEntry(i)) << i;
+  }
+  EXPECT_FALSE(kept.IsInputSigned());
+  EXPECT_EQ(kept.GetEntry(100), -924);
 }
 
 // A table of stored values read from samples rescaled before (sample = stored - 1024):

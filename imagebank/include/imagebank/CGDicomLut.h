@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 
 class DiDocument;
@@ -84,9 +85,9 @@ class CGDicomLut {
   int GetNumberOfEntry() const { return m_nEntries; }
   int GetLutNumber() const { return m_nLutNumber; }
   const char* GetExplantion() const { return m_strExplanation.c_str(); }
-  void SetInputSigned(bool v) { m_bInputSigned = v; }
+  void SetInputSigned(bool v);
   bool IsInputSigned() const { return m_bInputSigned; }
-  void SetOutputSigned(bool v) { m_bOutputSigned = v; }
+  void SetOutputSigned(bool v);
   bool IsOutputSigned() const { return m_bOutputSigned; }
   E_DICOM_LUT_TYPE GetType() const { return m_eType; }
   int GetMin() const { return m_nMin; }
@@ -102,6 +103,9 @@ class CGDicomLut {
   bool InitParams();
   // Smallest and largest entry, each counted only inside [low, high].
   bool ScanRange(int low, int high, int& smallest, int& largest) const;
+  // A table shared with other LUTs becomes this LUT's own before its parameters change: the
+  // display stages take a table they were given before as unchanged, parameters included.
+  void Unshare();
 
   double m_dCenter;
   double m_dWidth;
@@ -112,6 +116,10 @@ class CGDicomLut {
   int32_t m_nInputDepth;
   int32_t m_nOutputDepth;
   std::string m_strExplanation;
+  // The table's bytes. A table is written only when it is made (after Allocate) and never
+  // changed afterwards, so copies share it, and modality LUTs made from the same rescale over
+  // the same samples share one (a series' images mostly have the same): m_pLut points into it.
+  std::shared_ptr<unsigned char[]> m_table;
   unsigned char* m_pLut;
   int32_t m_nTableBytes;
   int32_t m_nBits;
