@@ -1,8 +1,9 @@
 // The viewer's display chain (2D source, modality LUT, stretch, bilinear zoom and pan,
 // VOI and presentation LUTs, windowing, flatten, graphic elements, blit) rendering a
 // 512 x 512 16-bit CT-like frame into a 1024 x 1024 8-bit output: a full render (the
-// source invalidated each time) and a re-render after one element moved (only the
-// element and blit stages work). Argument: the OpenMP thread count, 0 for all processors.
+// source invalidated each time) and a re-render after one element moved (the windowing and
+// the flatten write the image into the element bitmap again from the zoom's raster, no clean
+// copy being kept, then the element and blit stages work). Argument: the OpenMP thread count, 0 for all processors.
 #include <stagechain/RPL_Flatten.h>
 #include <stagechain/RPL_GE.h>
 #include <stagechain/RPL_LUT.h>
@@ -97,7 +98,6 @@ struct Chain {
     out.Allocate();
     pipeline.SetOutputRaster(&out);
     pipeline.Render(false);
-    pipeline.Render(false);  // the clean copy of the image is switched in
     works = 0;
   }
   ~Chain() { out.Free(); }

@@ -86,7 +86,6 @@ RPL_GE::RPL_GE(RPL_Stage* input)
     : RPL_BaseGE(input),
       m_bitmap(std::make_unique<CGBitmap>()),
       m_useCanvas(false),
-      m_privateInUse(false),
       m_allocPending(true),
       m_variableLineWidth(false),
       m_minFontSize(12) {
@@ -95,7 +94,6 @@ RPL_GE::RPL_GE(RPL_Stage* input)
 }
 
 RPL_GE::~RPL_GE() {
-  m_private.Free();
   m_canvas.Free();
 }
 
@@ -165,7 +163,6 @@ RPL_Stage* RPL_GE::Clone() {
 
 void RPL_GE::PrepareStage() {
   m_allocPending = true;
-  m_privateInUse = false;
 }
 
 TI_Raster RPL_GE::GetFinalRaster(int i) {
@@ -194,24 +191,15 @@ bool RPL_GE::AllocateOutputRasters([[maybe_unused]] unsigned n, [[maybe_unused]]
   const bool described = !m_outRasters.empty() && m_outRasters[0] && m_outRasters[0]->width == wanted.width &&
                          m_outRasters[0]->height == wanted.height && m_outRasters[0]->bitsPerPixel == depth;
   if (same && described) {
-    if (!m_pipeline || !m_pipeline->IsUpToDateUpToStage(this, true)) {
-      EnsureOutRasters(1);
-      m_outRasters[0]->data = CanvasBits();
-      m_privateInUse = false;
-      return false;
-    }
-    if (!m_privateInUse) {
-      m_privateInUse = true;
-      EnsureOutRasters(1);
-      // The clean copy is made when it is first needed: a chain whose image changes at every
-      // render (or whose elements never change alone) never holds it.
-      if (!m_private.data) m_private.Allocate();
-      if (m_outRasters[0]->data != m_private.data) {
-        m_outRasters[0]->data = m_private.data;
-        return true;
-      }
-    }
-    return false;
+    EnsureOutRasters(1);
+    m_outRasters[0]->data = CanvasBits();
+    // No clean copy of the image is kept beside the bitmap (a second picture of the cell's
+    // size): when the elements alone changed, the stages that wrote the image straight into
+    // the bitmap, which now also holds the elements drawn before, write it again from their
+    // inputs. An input raster of its own is copied in by the work, so nothing is asked then.
+    if (!m_pipeline || !m_pipeline->IsUpToDateUpToStage(this, true)) return false;
+    const TI_Raster* in = InputRaster(0);
+    return in && in->data && in->data == CanvasBits() && !IsUpToDate();
   }
   if (wanted.width <= 0 || wanted.height <= 0) return false;
   EnsureOutRasters(1);
@@ -239,9 +227,6 @@ bool RPL_GE::AllocateOutputRasters([[maybe_unused]] unsigned n, [[maybe_unused]]
   out->lineBytes = CanvasLineBytes();
   out->interleaved = true;
   out->bgValue = wanted.bgValue;
-  m_private.Free();
-  TakeDescription(m_private, *out);
-  m_privateInUse = false;
   return true;
 }
 

@@ -291,28 +291,27 @@ TEST_F(CtChain, ChangesReRunOnlyTheStagesDownstream) {
   ExpectTable(864, 1264, 0);
   for (const auto& p : factory.painted)
     EXPECT_EQ(static_cast<uint8_t*>(out.data)[static_cast<size_t>(p.second) * out.lineBytes + p.first], 255);
-  // The first render writes straight into the bitmap: no clean copy is held yet.
-  EXPECT_FALSE(ge->HoldsPrivateRaster());
-
-  // The first render with nothing changed switches the clean copy in: the writers into
-  // the bitmap fill it once, the elements are drawn again over it...
-  pipeline.Render(false);
-  EXPECT_EQ(journal.Take(), (Names{"Windowing", "Flatten", "GE", "Blt"}));
-  EXPECT_TRUE(ge->IsPrivateRasterInUse());
-  EXPECT_TRUE(ge->HoldsPrivateRaster());
-  ExpectTable(864, 1264, 0);
-  // ...and then nothing works any more.
+  // The windowing and the flatten write straight into the bitmap; no clean copy of the
+  // image is held beside it. A render with nothing changed works no stage.
   pipeline.Render(false);
   EXPECT_TRUE(journal.Take().empty());
 
-  // Moving the element: only the elements and the blit; the old line is gone.
-  factory.painted.clear();
-  line->InitStatic(TI_3Vec(120.0f, 100.0f, 0.0f, 0.0f), TI_3Vec(20.0f, 30.0f, 0.0f, 0.0f));
-  line->Invalidate();  // placed without the mouse: the caller marks the change
-  pipeline.Render(false);
-  EXPECT_EQ(journal.Take(), (Names{"GE", "Blt"}));
+  // Moving the element: the writers into the bitmap fill it again from the zoom's raster,
+  // the elements are drawn over it and blitted; the old line is gone (every pixel not
+  // painted now is the image's).
+  const auto moveLine = [&](float x, float y, float dx, float dy) {
+    factory.painted.clear();
+    line->InitStatic(TI_3Vec(x, y, 0.0f, 0.0f), TI_3Vec(dx, dy, 0.0f, 0.0f));
+    line->Invalidate();  // placed without the mouse: the caller marks the change
+    pipeline.Render(false);
+  };
+  moveLine(120.0f, 100.0f, 20.0f, 30.0f);
+  EXPECT_EQ(journal.Take(), (Names{"Windowing", "Flatten", "GE", "Blt"}));
+  ASSERT_FALSE(factory.painted.empty());
   ExpectTable(864, 1264, 0);
   SavePng(out, "stagechain_ct_line.png");
+  pipeline.Render(false);
+  EXPECT_TRUE(journal.Take().empty());
 
   // A new window: from the windowing stage on.
   factory.painted.clear();
@@ -320,20 +319,13 @@ TEST_F(CtChain, ChangesReRunOnlyTheStagesDownstream) {
   windowing->SetTo(1500);
   pipeline.Render(false);
   EXPECT_EQ(journal.Take(), (Names{"Windowing", "Flatten", "GE", "Blt"}));
-  EXPECT_FALSE(ge->IsPrivateRasterInUse());
   ExpectTable(700, 1500, 0);
-  // The next move switches the clean copy in again (once), the one after draws only.
-  factory.painted.clear();
-  line->InitStatic(TI_3Vec(60.0f, 120.0f, 0.0f, 0.0f), TI_3Vec(5.0f, 5.0f, 0.0f, 0.0f));
-  line->Invalidate();
-  pipeline.Render(false);
-  EXPECT_EQ(journal.Take(), (Names{"Windowing", "Flatten", "GE", "Blt"}));
-  factory.painted.clear();
-  line->InitStatic(TI_3Vec(100.0f, 60.0f, 0.0f, 0.0f), TI_3Vec(10.0f, 10.0f, 0.0f, 0.0f));
-  line->Invalidate();
-  pipeline.Render(false);
-  EXPECT_EQ(journal.Take(), (Names{"GE", "Blt"}));
-  ExpectTable(700, 1500, 0);
+  // Each later move re-fills the bitmap with the new window, never the old one.
+  for (const auto& [x, y] : {std::pair{60.0f, 120.0f}, std::pair{100.0f, 60.0f}}) {
+    moveLine(x, y, 5.0f, 10.0f);
+    EXPECT_EQ(journal.Take(), (Names{"Windowing", "Flatten", "GE", "Blt"}));
+    ExpectTable(700, 1500, 0);
+  }
 
   // A pan: from the zoom on; the stages before it keep their work.
   factory.painted.clear();
@@ -356,7 +348,7 @@ TEST_F(CtChain, ChangesReRunOnlyTheStagesDownstream) {
 }
 
 // A cell shows its blank raster by resetting its chain; the image fed again afterwards is
-// drawn whole, whether the element bitmap is kept or its clean copy was in use.
+// drawn whole, after one render of the chain before or two.
 TEST_F(CtChain, AResetChainFedAgainDrawsTheImage) {
   for (int rendersBefore : {1, 2}) {
     SCOPED_TRACE(rendersBefore);

@@ -83,9 +83,6 @@ class RPL_GE : public RPL_BaseGE {
   void SetVariableLineWidth(bool on) { m_variableLineWidth = on; }
   bool GetVariableLineWidth() const { return m_variableLineWidth; }
   void SetAllocationPending(bool on) { m_allocPending = on; }
-  bool IsPrivateRasterInUse() const { return m_privateInUse; }
-  // Whether the clean copy's pixels exist (made at its first use, kept while the size stays).
-  bool HoldsPrivateRaster() const { return m_private.data != nullptr; }
 
   // Text, pen and icon sizes for a pixel size (mm <= 0: unknown) and a bitmap size.
   static void CalcSizes(float mm, int bitmapWidth, int bitmapHeight, unsigned minFontSize, int* text, int* pen,
@@ -102,8 +99,6 @@ class RPL_GE : public RPL_BaseGE {
   std::unique_ptr<CGBitmap> m_bitmap;
   TI_Raster m_canvas;
   bool m_useCanvas;
-  TI_Raster m_private;
-  bool m_privateInUse;
   bool m_allocPending;
   bool m_variableLineWidth;
   unsigned m_minFontSize;
