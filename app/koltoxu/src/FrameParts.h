@@ -131,6 +131,10 @@ class FrameToolBar : FramePart {
  public:
   explicit FrameToolBar(CMainFrame& frame) : FramePart(frame) {}
   int Load();
+  // Reads the toolbar's button ids and images (the program's resource) and its texts (the
+  // language's file of the configuration folder; a warning names the file it misses).
+  static bool LoadConfigIds(XML::CGXML& xml);
+  static bool LoadLanguage(XML::CGXML& xml);
   static bool TestTag(void* user, int group, int element, const char* pattern);
   // A slider of the toolbar moved (message UM_TOOLBAR_SLIDER).
   void SliderMoved(const MSG* pMsg);

@@ -33,27 +33,55 @@ namespace {
 constexpr unsigned short IDR_CONFIG_ID = 1790;
 }  // namespace
 
+bool FrameToolBar::LoadLanguage(XML::CGXML& xml) {
+  CVARNViewerApp* app = GetViewerApp();
+  if (!app) return false;
+  const std::string language =
+      app->GetConfigFolder() + "\\" + "Lang" + app->GetInternationalization().GetLanguage() + ".xml";
+  if (xml.Load(language.c_str())) return true;
+  KxDiagnosticAt(KxLevel::Warning, "KOLTOXU: no toolbar texts in %s\n", language.c_str());
+  return false;
+}
+
+bool FrameToolBar::LoadConfigIds(XML::CGXML& xml) {
+  int size = 0;
+  std::unique_ptr<BYTE[]> ids(static_cast<BYTE*>(CRessourcesManagement::LoadFromRessource(
+      AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_CONFIG_ID), "XML", size)));
+  return ids && xml.Load(static_cast<const void*>(ids.get()), static_cast<unsigned>(size));
+}
+
+XML::CGXML& CMainFrame::GetConfigIdXml() {
+  if (!m_configIdXml) {
+    m_configIdXml = std::make_unique<XML::CGXML>();
+    FrameToolBar::LoadConfigIds(*m_configIdXml);
+  }
+  return *m_configIdXml;
+}
+
+XML::CGXML& CMainFrame::GetLanguageXml() {
+  if (!m_langXml) {
+    m_langXml = std::make_unique<XML::CGXML>();
+    FrameToolBar::LoadLanguage(*m_langXml);
+  }
+  return *m_langXml;
+}
+
 int FrameToolBar::Load() {
   CVARNViewerApp* app = GetViewerApp();
   if (!app) return -1;
   const std::string config = app->GetConfigFolder();
   m_pToolBar->o_SetNbEcrans(1);
-  const std::string language = config + "\\" + "Lang" + app->GetInternationalization().GetLanguage() + ".xml";
-  if (!m_frame.m_langXml.Load(language.c_str()))
-    KxDiagnosticAt(KxLevel::Warning, "KOLTOXU: no toolbar texts in %s\n", language.c_str());
-
-  int size = 0;
-  std::unique_ptr<BYTE[]> ids(static_cast<BYTE*>(CRessourcesManagement::LoadFromRessource(
-      AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_CONFIG_ID), "XML", size)));
-  const bool idsLoaded =
-      ids && m_frame.m_configIdXml.Load(static_cast<const void*>(ids.get()), static_cast<unsigned>(size));
-  ids.reset();
+  m_frame.m_langXml = std::make_unique<XML::CGXML>();
+  LoadLanguage(*m_frame.m_langXml);
+  m_frame.m_configIdXml = std::make_unique<XML::CGXML>();
+  const bool idsLoaded = LoadConfigIds(*m_frame.m_configIdXml);
 
   const std::string toolbarFile =
       app->IsPadrailMode() ? config + "\\" + "padrail_setup.xml" : config + "\\" + app->GetToolbarFileName();
   bool ok = false;
   if (idsLoaded && m_pToolBar) {
-    if (m_pToolBar->o_bSerializeFromXmlFileAndRessource(toolbarFile, m_frame.m_configIdXml, "XML", m_frame.m_langXml)) {
+    if (m_pToolBar->o_bSerializeFromXmlFileAndRessource(toolbarFile, *m_frame.m_configIdXml, "XML",
+                                                     *m_frame.m_langXml)) {
       m_pToolBar->o_SetCallBackTestTagDicom(&CMainFrame::TestToolBarTag, &m_frame);
       ok = m_pToolBar->o_Create();
     } else {
@@ -62,6 +90,9 @@ int FrameToolBar::Load() {
       ::MessageBoxA(Window(), text, "KOLTOXU", MB_OK | MB_ICONERROR);
     }
   }
+  // The toolbar holds what it read of the two documents: they go (read again when asked).
+  m_frame.m_configIdXml.reset();
+  m_frame.m_langXml.reset();
   if (m_pToolBar && m_pToolBar->m_hWnd) m_frame.ShowControlBar(m_pToolBar.get(), app->IsToolbarVisible(), FALSE);
   if (ok) {
     if (m_pToolBar->o_GetName() == "ToolBarViewer Option") {

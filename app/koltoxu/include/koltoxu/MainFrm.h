@@ -141,8 +141,10 @@ class CMainFrame : public CFrameWnd {
 
   ZRMFC_VarnToolBarSection* GetToolBar() const { return m_pToolBar.get(); }
   // The toolbar descriptions: button ids and images ("ConfigID"), texts ("ConfigLanguage").
-  XML::CGXML& GetConfigIdXml() { return m_configIdXml; }
-  XML::CGXML& GetLanguageXml() { return m_langXml; }
+  // The toolbar keeps what it reads of them, and the documents (about 1 MiB) go once it is
+  // built; they are read again when asked for (the tools menu), and kept then.
+  XML::CGXML& GetConfigIdXml();
+  XML::CGXML& GetLanguageXml();
   CVARNSplitterWnd& GetSplitter() { return m_wndSplitter; }
   const CDisplayedLayersManager& GetLayersManager() const { return m_layers; }
   bool IsLayoutReady() const { return m_bLayoutReady; }
@@ -324,8 +326,8 @@ class CMainFrame : public CFrameWnd {
   CVARNSplitterWnd m_wndSplitter;
   std::unique_ptr<cdbrowse::CTreeCtrlBar> m_pTreeBar;
   int m_nImageCount = 0;
-  XML::CGXML m_configIdXml;
-  XML::CGXML m_langXml;
+  std::unique_ptr<XML::CGXML> m_configIdXml;
+  std::unique_ptr<XML::CGXML> m_langXml;
   bool m_bLayoutReady = false;
   int m_savedColumns = 1, m_savedRows = 1;
   std::unique_ptr<ZRMFC_VarnToolBarSection> m_pToolBar;
