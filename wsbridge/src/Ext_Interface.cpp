@@ -74,8 +74,14 @@ class FullPassesHeld {
   void Release(Dsp_RootManager* root) {
     if (!m_enabled || m_released) return;
     m_released = true;
-    TI_Multithread().SetBgEnabled(true);
-    if (root) root->Draw();
+    TI_Multithread mt;
+    mt.SetBgEnabled(true);
+    // The switch leaves an interruption requested, which the draw's start takes back; with
+    // no draw to follow (no layout) it is taken back here, so that no later pass stops.
+    if (root)
+      root->Draw();
+    else
+      mt.SetInterruptRequest(false);
   }
 
  private:

@@ -378,6 +378,9 @@ TEST_F(Workspace, TheLayoutsWindowsShowTheSeriesWhenShowReturnsAndTheBackgroundS
     TI_Multithread().SetBgEnabled(background);
     ASSERT_TRUE(Open(series)) << (View() ? View()->GetLayoutError() : std::string());
     EXPECT_EQ(TI_Multithread::IsBgEnabled(), background);
+    if (background) {
+      EXPECT_FALSE(TI_Multithread().InterruptRequest(0));  // the passes run on
+    }
     // Every window of the layout has drawn: its surface is not black (the phantom's body).
     int windows = 0;
     for (HWND child = ::GetWindow(View()->GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
@@ -591,6 +594,9 @@ TEST_F(Workspace, ALayoutThatDoesNotBuildNeverLeavesAnEmptyWorkspace) {
     EXPECT_EQ(report.find("Error"), std::string::npos) << report;
   } else {
     EXPECT_FALSE(shown);
+    // The passes held for the opening are let go again, with no interruption left.
+    EXPECT_TRUE(TI_Multithread::IsBgEnabled());
+    EXPECT_FALSE(TI_Multithread().InterruptRequest(0));
     ASSERT_TRUE(entry);
     ASSERT_TRUE(View());
     EXPECT_FALSE(View()->GetRootManager());
