@@ -11,8 +11,9 @@
 // process (--benchmark_filter=.../1 or .../0): "first_ms" is the process's first opening.
 // Counters: "ms" the median time to the first painted view, "first_ms" that of the first
 // opening (the libraries' first use in the process); of them "frame_ms" the frame's
-// creation (toolbar and menus) and "layout_ms" the layout built over the volume and shown,
-// the rest the painting; "look_ms" the time the benchmark spent reading the main plane's
+// creation (toolbar and menus) and "layout_ms" the layout built over the volume and shown
+// with its windows painted (their quick passes; the frame's bars are painted after),
+// the rest the other painting; "look_ms" the time the benchmark spent reading the main plane's
 // pixels to see whether it shows the phantom, left out of "ms", and "rounds" how many
 // times it read them (once a drained queue); "painted" the share of the main plane's pixels that are not
 // black at that moment. Memory: "rss_before_MiB" resident before the first opening (the

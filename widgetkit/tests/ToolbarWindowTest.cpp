@@ -442,6 +442,53 @@ TEST_F(ImageButtonFaces, EachStateShowsTheStagesFaceOfThatState) {
   EXPECT_TRUE(sheet.save(QString::fromStdString(KX_TEST_OUTPUT_DIR + "/widgetkit_toolbar_button_states.png")));
 }
 
+// The faces are composed once for the process and kept: a button of the same picture,
+// state, colour and size shows the kept face, which is the composition's pixel for pixel;
+// a button of another picture, colour or size gets a face of its own.
+TEST_F(ImageButtonFaces, AKeptFaceIsShownOnlyForTheSamePictureStateColourAndSize) {
+  const QImage first = kxtest::WindowImage(button->m_hWnd);
+  struct Case {
+    const char* name;  // the picture of the identifier document
+    RECT rect;
+    bool coloured;  // a background colour of its own
+    bool sameFace;
+  };
+  const Case cases[] = {
+      {"Quitter", RECT{100, 20, 142, 62}, false, true},
+      {"Ctrl standard Page prec", RECT{100, 20, 142, 62}, false, false},
+      {"Quitter", RECT{100, 20, 140, 60}, false, false},
+      {"Quitter", RECT{100, 20, 142, 62}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.coloured ? ", coloured" : "") + ", width " +
+                 std::to_string(c.rect.right - c.rect.left));
+    auto other = std::make_unique<ZRMFC_VARNButton>();
+    ASSERT_TRUE(other->o_GetbuttonRcManager()->o_bSerializeFromXml(images.ids.o_GetNode("ButtonsID", "Button", c.name)));
+    if (c.coloured) other->o_SetBkColor(RGB(200, 40, 40));
+    ASSERT_TRUE(other->o_Create(c.name, c.rect, frame, 998));
+    other->UpdateWindow();
+    kxtest::PumpMessages();
+    const QImage shown = kxtest::WindowImage(other->m_hWnd);
+    ASSERT_EQ(shown.width(), c.rect.right - c.rect.left);
+    if (c.sameFace) {
+      EXPECT_EQ(shown, first);
+    } else {
+      EXPECT_NE(shown.copy(0, 0, 40, 40), first.copy(0, 0, 40, 40));
+    }
+    // Painted again from the kept face: the same pixels.
+    other->Invalidate();
+    other->UpdateWindow();
+    EXPECT_EQ(kxtest::WindowImage(other->m_hWnd), shown);
+    other.reset();
+    kxtest::PumpMessages();
+  }
+  // The first button's face, painted again, is still the composition of its state.
+  QImage again;
+  button->Invalidate();
+  EXPECT_EQ(Differences(ZRMFC_STATE_NORMAL, &again), 0);
+  EXPECT_EQ(again, first);
+}
+
 TEST_F(ImageButtonFaces, DisablingAHoveredButtonClearsTheHoverAndHidesTheTooltip) {
   kxtest::MouseMove(frame->m_hWnd, POINT{30, 30});
   ASSERT_TRUE(button->o_IsHovered());

@@ -3,6 +3,8 @@
 #include <catalog/Dat_Data.h>
 #include <mfc/ModuleState.h>
 #include <mfcui/CDocument.h>
+#include <rastercore/TI_Multithread.h>
+#include <viewgrid/Dsp_RootManager.h>
 #include <wsbridge/Ext_OXU_Doc.h>
 #include <wsbridge/Ext_OXU_Frame.h>
 #include <wsbridge/Ext_OXU_View.h>
@@ -56,6 +58,39 @@ bool Ext_Interface::CreateFrame(E_OXU_DISPLAY_MODE mode, const std::string& lang
   return true;
 }
 
+namespace {
+
+// The views' full-quality passes held back while the layout is built and its first
+// pictures are painted: each window's first paint stopped the pass that the layout's
+// first draw had started (waiting for it to reach an interruption point) and started it
+// again, and the passes took the processor from the first pictures. Once released, the
+// passes start for every view at once; the background's setting is put back as found.
+class FullPassesHeld {
+ public:
+  FullPassesHeld() : m_enabled(TI_Multithread::IsBgEnabled()) {
+    if (m_enabled) TI_Multithread().SetBgEnabled(false);
+  }
+  ~FullPassesHeld() { Release(nullptr); }
+  void Release(Dsp_RootManager* root) {
+    if (!m_enabled || m_released) return;
+    m_released = true;
+    TI_Multithread mt;
+    mt.SetBgEnabled(true);
+    // The switch leaves an interruption requested, which the draw's start takes back; with
+    // no draw to follow (no layout) it is taken back here, so that no later pass stops.
+    if (root)
+      root->Draw();
+    else
+      mt.SetInterruptRequest(false);
+  }
+
+ private:
+  const bool m_enabled;
+  bool m_released = false;
+};
+
+}  // namespace
+
 bool Ext_Interface::Show(Dat_PatientData* patient) {
   if (!Alive() || !m_document) {
     if (patient) patient->Release();
@@ -63,15 +98,21 @@ bool Ext_Interface::Show(Dat_PatientData* patient) {
   }
   m_document->AddPatient(patient);
   POSITION pos = m_document->GetFirstViewPosition();
-  if (auto* view = dynamic_cast<OXU_View*>(m_document->GetNextView(pos))) {
-    if (!view->Init()) {
-      // No layout: the frame that placement showed is hidden, never left empty on screen.
-      m_frame->ShowWindow(SW_HIDE);
-      return false;
-    }
+  auto* view = dynamic_cast<OXU_View*>(m_document->GetNextView(pos));
+  FullPassesHeld held;
+  if (view && !view->Init()) {
+    // No layout: the frame that placement showed is hidden, never left empty on screen.
+    m_frame->ShowWindow(SW_HIDE);
+    return false;
   }
   if (patient) m_document->SetTitle(patient->GetPatientName().c_str());
   Show();
+  // The first pictures come first: the layout's windows are painted now, with their quick
+  // passes, before the frame's bars and before any full-quality pass.
+  if (view && Alive()) {
+    view->UpdateWindow();
+    held.Release(view->GetRootManager().get());
+  }
   return true;
 }
 

@@ -365,6 +365,46 @@ TEST_F(Workspace, TenOpeningsOfA300SliceSeriesInTheWorkspacesOwnLayoutsLeaveNoth
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
+// The first pictures come first: when Show returns, the layout's windows show the series
+// (their quick passes painted before any message is handled), the full-quality passes
+// then run in the background, and the process's background setting is as it was found,
+// on or off.
+TEST_F(Workspace, TheLayoutsWindowsShowTheSeriesWhenShowReturnsAndTheBackgroundSettingIsKept) {
+  if (!OXU_ManagerTreeFactory::HasProject("MPR")) GTEST_SKIP() << "the volume libraries are not in this build";
+  site.Write("config/OxuLayouts.xml", kxtest::TempDir::Read(OXU_BuiltInLayouts().File()));
+  ViewerSeries series(40, 128);
+  for (const bool background : {true, false}) {
+    SCOPED_TRACE(background ? "background passes on" : "background passes off");
+    TI_Multithread().SetBgEnabled(background);
+    ASSERT_TRUE(Open(series)) << (View() ? View()->GetLayoutError() : std::string());
+    EXPECT_EQ(TI_Multithread::IsBgEnabled(), background);
+    if (background) {
+      EXPECT_FALSE(TI_Multithread().InterruptRequest(0));  // the passes run on
+    }
+    // Every window of the layout has drawn: its surface is not black (the phantom's body).
+    int windows = 0;
+    for (HWND child = ::GetWindow(View()->GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+      if (!::IsWindowVisible(child)) continue;
+      const std::vector<uint32_t> px = kxtest::ClientPixels(child);
+      ASSERT_FALSE(px.empty());
+      const auto lit = std::count_if(px.begin(), px.end(), [](uint32_t p) {
+        return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 60;
+      });
+      EXPECT_GT(static_cast<double>(lit) / static_cast<double>(px.size()), 0.05) << "window " << windows;
+      ++windows;
+    }
+    EXPECT_EQ(windows, 4);
+    // With the background on, the full passes run and end.
+    EXPECT_TRUE(kxtest::PumpUntil([] { return TI_Multithread::IsIdle(); }, 10000));
+    entry->Close();
+    kxtest::PumpMessages();
+    EXPECT_FALSE(entry);
+  }
+  TI_Multithread().SetBgEnabled(true);
+  TI_Multithread().SetInterruptRequest(false);  // the request that the switch leaves
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
 // F1 over the window at a point of the view, through the thread's pre-translation as in
 // the program's message loop.
 void SnapshotKey(Ext_OXU_View* view, POINT at) {
@@ -554,6 +594,9 @@ TEST_F(Workspace, ALayoutThatDoesNotBuildNeverLeavesAnEmptyWorkspace) {
     EXPECT_EQ(report.find("Error"), std::string::npos) << report;
   } else {
     EXPECT_FALSE(shown);
+    // The passes held for the opening are let go again, with no interruption left.
+    EXPECT_TRUE(TI_Multithread::IsBgEnabled());
+    EXPECT_FALSE(TI_Multithread().InterruptRequest(0));
     ASSERT_TRUE(entry);
     ASSERT_TRUE(View());
     EXPECT_FALSE(View()->GetRootManager());

@@ -30,6 +30,7 @@ class TI_Multithread {
   // next Calc or SetInterruptRequest(false).
   void StopBackgroundWait(int site);
   void SetBgEnabled(bool on);
+  static bool IsBgEnabled() { return s_bg_enabled; }
   bool InterruptRequest(int site);
   void SetInterruptRequest(bool on);
   bool IsBGAlive();

@@ -8,6 +8,9 @@
 
 #include <stagechain/RPL_Stage.h>
 
+#include <cstdint>
+#include <vector>
+
 class ZRMFC_ButtonRcManager;
 
 class ZRMFC_ButtonStage : public RPL_Stage {
@@ -34,6 +37,11 @@ class ZRMFC_ButtonStage : public RPL_Stage {
   void SetModeOnglet(bool on) { m_onglet = on; }
   void SetButtonNormalBlackAndWhite(bool on) { m_normalGrey = on; }
   void SetButtonNormalAlpha(float alpha) { m_normalAlpha = alpha; }
+  // What the face of the current state is made of: the pixels of the pictures it puts
+  // together (each picture is decoded once and kept for the process, so its pixels'
+  // address names it) and the settings of the composition. Empty when a picture that the
+  // state shows is missing (its module may come to hold it later): such a face is not kept.
+  std::vector<std::uintptr_t> FaceKey();
 
  private:
   ZRMFC_ButtonRcManager* m_manager;

@@ -5,6 +5,7 @@
 #include <rescaler/RSZ_Factory.h>
 #include <win32/diagnostics.h>
 
+#include <cstring>
 #include <memory>
 
 ZRMFC_ButtonStage::ZRMFC_ButtonStage(RPL_Stage* input)
@@ -101,6 +102,41 @@ void PutOver(TI_Raster& dst, TI_Raster* src) {
 }
 
 }  // namespace
+
+std::vector<std::uintptr_t> ZRMFC_ButtonStage::FaceKey() {
+  auto address = [](TI_Raster* r) { return r && r->data ? reinterpret_cast<std::uintptr_t>(r->data) : 0; };
+  // The model that sizes the output, then the layers of the state, as Work puts them.
+  TI_Raster* model = m_onglet ? ZRMFC_ButtonRcManager::o_GetRasterNormOnglet()
+                              : ZRMFC_ButtonRcManager::o_GetRasterFocusedBg(m_typeImage);
+  std::vector<TI_Raster*> layers;
+  if (m_onglet) {
+    if (m_state == ZRMFC_STATE_NORMAL || m_state == ZRMFC_STATE_DISABLED)
+      layers.push_back(ZRMFC_ButtonRcManager::o_GetRasterNormOnglet());
+    else if (m_state == ZRMFC_STATE_PUSHED)
+      layers.push_back(ZRMFC_ButtonRcManager::o_GetRasterSelectOnglet());
+    else if (m_state == ZRMFC_STATE_FOCUSED)
+      layers.push_back(ZRMFC_ButtonRcManager::o_GetRasterFocusedOnglet());
+  } else if (m_state == ZRMFC_STATE_FOCUSED || m_state == ZRMFC_STATE_NORMAL || m_state == ZRMFC_STATE_DISABLED ||
+             m_state == ZRMFC_STATE_PUSHED) {
+    layers.push_back(m_state == ZRMFC_STATE_FOCUSED  ? ZRMFC_ButtonRcManager::o_GetRasterFocusedBg(m_typeImage)
+                     : m_state == ZRMFC_STATE_PUSHED ? ZRMFC_ButtonRcManager::o_GetRasterSelectBg(m_typeImage)
+                                                     : ZRMFC_ButtonRcManager::o_GetRasterNormBg(m_typeImage));
+    layers.push_back(m_manager ? m_manager->o_GetRasterNorm(m_typeImage) : nullptr);
+  }
+  std::vector<std::uintptr_t> key{address(model)};
+  for (TI_Raster* layer : layers) {
+    if (!address(layer)) return {};
+    key.push_back(address(layer));
+  }
+  if (!key.front()) return {};
+  std::uint32_t alpha = 0;
+  static_assert(sizeof alpha == sizeof m_normalAlpha);
+  std::memcpy(&alpha, &m_normalAlpha, sizeof alpha);
+  key.insert(key.end(), {static_cast<std::uintptr_t>(m_state), static_cast<std::uintptr_t>(m_typeImage),
+                         static_cast<std::uintptr_t>(m_colour), static_cast<std::uintptr_t>(m_onglet),
+                         static_cast<std::uintptr_t>(m_normalGrey), alpha});
+  return key;
+}
 
 void ZRMFC_ButtonStage::Work([[maybe_unused]] int i) {
   TI_Raster* out = GetOutRaster(0);

@@ -8,6 +8,9 @@
 
 #include <mfcui/afxwin.h>
 
+#include <cstdint>
+#include <vector>
+
 #include <string>
 
 class RPL_Pipeline;
@@ -58,6 +61,10 @@ inline bool MakeFont(CFont& font, int size, const std::string& face) {
 // and "FontSize" attributes.
 // Renders a pipeline ending in a blit stage at (width, height) and draws its output on dc.
 void ZRMFC_RenderToDC(RPL_Pipeline& pipeline, RPL_GE* ge, CDC* dc, int width, int height);
+// The same render's pixels (width x height, 32 bits, rows bottom-up as a DIB holds them),
+// and their drawing on dc.
+std::vector<uint32_t> ZRMFC_RenderPixels(RPL_Pipeline& pipeline, RPL_GE* ge, int width, int height);
+void ZRMFC_DrawPixels(CDC* dc, const std::vector<uint32_t>& pixels, int width, int height);
 
 void ReadTooltip(XML::DOMNode* entry, std::wstring& text, std::string& fontName, int& fontSize);
 

@@ -17,15 +17,17 @@
 #include "ToolbarWnd.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
+#include <mutex>
 #include <vector>
 
 using namespace zrmfc_xml;
 using namespace zrmfc_wnd;
 
-void zrmfc_wnd::ZRMFC_RenderToDC(RPL_Pipeline& pipeline, RPL_GE* ge, CDC* dc, int width, int height) {
-  if (width <= 0 || height <= 0) return;
-  // The blit stage copies the composed rows into the pipeline's 32-bit output raster,
-  // which goes onto the context as a DIB.
+std::vector<uint32_t> zrmfc_wnd::ZRMFC_RenderPixels(RPL_Pipeline& pipeline, RPL_GE* ge, int width, int height) {
+  if (width <= 0 || height <= 0) return {};
+  // The blit stage copies the composed rows into the pipeline's 32-bit output raster.
   TI_Raster description;
   description.width = width;
   description.height = height;
@@ -36,23 +38,69 @@ void zrmfc_wnd::ZRMFC_RenderToDC(RPL_Pipeline& pipeline, RPL_GE* ge, CDC* dc, in
   description.ownsData = false;
   pipeline.SetOutputDC(nullptr);
   pipeline.SetOutputRaster(&description, 0, 0);
-  TI_Raster* out = pipeline.GetOutputRaster();
   pipeline.Invalidate(RPL_TYPE_BLT);
   ZRMFC_GAFactory factory;
   if (ge) ge->SetGraphics(&factory);
   pipeline.Render(false);
   if (ge) ge->SetGraphics(nullptr);
+  pipeline.SetOutputRaster(nullptr);  // the rows go with this call
+  return pixels;
+}
+
+void zrmfc_wnd::ZRMFC_DrawPixels(CDC* dc, const std::vector<uint32_t>& pixels, int width, int height) {
+  if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) return;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = out->width;
-  info.bmiHeader.biHeight = out->height;  // the blit leaves the rows bottom-up, as a DIB holds them
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;  // the blit leaves the rows bottom-up, as a DIB holds them
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  ::SetDIBitsToDevice(dc->GetSafeHdc(), 0, 0, static_cast<DWORD>(out->width), static_cast<DWORD>(out->height), 0, 0, 0,
-                      static_cast<UINT>(out->height), pixels.data(), &info, DIB_RGB_COLORS);
-  pipeline.SetOutputRaster(nullptr);  // the rows go with this call
+  ::SetDIBitsToDevice(dc->GetSafeHdc(), 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+                      static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
 }
+
+void zrmfc_wnd::ZRMFC_RenderToDC(RPL_Pipeline& pipeline, RPL_GE* ge, CDC* dc, int width, int height) {
+  ZRMFC_DrawPixels(dc, ZRMFC_RenderPixels(pipeline, ge, width, height), width, height);
+}
+
+namespace {
+
+// The faces of the buttons composed for the process, by what each is made of and its size:
+// a face is the same for every frame's toolbar that shows that picture in that state, and
+// its composition (the picture blended over its state's background, greyed, faded, scaled
+// to the button) was about a fifth of a workspace's opening, paid again at every opening.
+// A few hundred faces of about 7 KiB; past the bound the kept faces are dropped.
+class KeptFaces {
+ public:
+  static KeptFaces& Instance() {
+    static auto* faces = new KeptFaces;  // buttons may paint after static destructors
+    return *faces;
+  }
+  bool Find(const std::vector<std::uintptr_t>& key, std::vector<uint32_t>& pixels) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto found = m_faces.find(key);
+    if (found == m_faces.end()) return false;
+    pixels = found->second;
+    return true;
+  }
+  void Keep(std::vector<std::uintptr_t> key, const std::vector<uint32_t>& pixels) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_bytes + 4 * pixels.size() > kBoundBytes) {
+      m_faces.clear();
+      m_bytes = 0;
+    }
+    if (m_faces.emplace(std::move(key), pixels).second) m_bytes += 4 * pixels.size();
+  }
+
+ private:
+  static constexpr size_t kBoundBytes = size_t{4} << 20;
+  std::mutex m_lock;
+  std::map<std::vector<std::uintptr_t>, std::vector<uint32_t>> m_faces;
+  size_t m_bytes = 0;
+};
+
+}  // namespace
 
 void zrmfc_wnd::ReadTooltip(XML::DOMNode* entry, std::wstring& text, std::string& fontName, int& fontSize) {
   if (!entry) return;
@@ -484,12 +532,21 @@ void ZRMFC_VARNButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
   m_stage->SetStateButton(o_GetPaintState());
   CDC* dc = CDC::FromHandle(lpDrawItemStruct->hDC);
   const int width = RectWidth(m_rect), height = RectHeight(m_rect);
-  ZRMFC_RenderToDC(*m_pipeline, m_geStage, dc, width, height);
-  // The face is on the window now: the composed picture and its zoomed copy are not kept
-  // (a toolbar holds a hundred buttons or more, each would keep two rasters of its size).
-  // The next paint composes them again, which a change of state asks for anyway.
-  if (RPL_Stage* zoom = m_geStage->GetInputStage(0)) zoom->Reset();
-  m_stage->Reset();
+  // A face already composed for a button of the same picture, state and size is drawn as
+  // it was kept; the button's graphic elements stage holds no element, so the face is the
+  // composition's alone.
+  std::vector<std::uintptr_t> key = m_stage->FaceKey();
+  if (!key.empty()) key.insert(key.end(), {static_cast<std::uintptr_t>(width), static_cast<std::uintptr_t>(height)});
+  std::vector<uint32_t> face;
+  if (key.empty() || !KeptFaces::Instance().Find(key, face)) {
+    face = ZRMFC_RenderPixels(*m_pipeline, m_geStage, width, height);
+    if (!key.empty() && !face.empty()) KeptFaces::Instance().Keep(std::move(key), face);
+    // The composed picture and its zoomed copy are not kept by the button (a toolbar holds
+    // a hundred buttons or more, each would keep two rasters of its size).
+    if (RPL_Stage* zoom = m_geStage->GetInputStage(0)) zoom->Reset();
+    m_stage->Reset();
+  }
+  ZRMFC_DrawPixels(dc, face, width, height);
   // The inner text, centred on the face: the text colour while enabled, halved when not.
   if (!m_innerText.empty()) {
     COLORREF colour = o_GetColorText();
