@@ -385,7 +385,20 @@ RawConnection* OpenOnServer(const std::string& database) {
     throw e;
   }
   std::string create = "CREATE DATABASE IF NOT EXISTS `" + database + "` CHARACTER SET latin1";
-  if (mysql_real_query(m, create.c_str(), create.size()) != 0 || mysql_select_db(m, database.c_str()) != 0) {
+  // A database's folder without its options file (db.opt: its character set) was left by a
+  // process killed between the two while it made the database; the server takes such a
+  // folder for the database and never writes the file: it is written again here.
+  std::string options;
+  {
+    std::lock_guard<std::mutex> lock(g_serverMutex);
+    options = g_folder + "/";
+  }
+  for (char c : database) options += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  options += "/db.opt";
+  const std::string alter = "ALTER DATABASE `" + database + "` CHARACTER SET latin1";
+  if (mysql_real_query(m, create.c_str(), create.size()) != 0 ||
+      (::access(options.c_str(), F_OK) != 0 && mysql_real_query(m, alter.c_str(), alter.size()) != 0) ||
+      mysql_select_db(m, database.c_str()) != 0) {
     CQueryException e(static_cast<int>(mysql_errno(m)), mysql_error(m));
     mysql_close(m);
     throw e;
