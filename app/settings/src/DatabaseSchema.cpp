@@ -474,6 +474,73 @@ void ShowError(const char* where, const CQueryException& e) {
 
 }  // namespace
 
+namespace {
+
+// The columns of a table of kCurrentTables with their defaults as the server gives them
+// back (NULL: none); a column without a default that may not be NULL is left out.
+std::map<std::string, std::optional<std::string>> ColumnDefaults(const std::string& table) {
+  std::map<std::string, std::optional<std::string>> defaults;
+  for (const char* sql : kCurrentTables) {
+    if (CreatedTable(sql) != table) continue;
+    const char* p = std::strchr(sql, '(');
+    while (p && (p = std::strchr(p, '`')) != nullptr) {
+      const char* nameEnd = std::strchr(p + 1, '`');
+      if (!nameEnd) break;
+      const std::string column = Lower(std::string(p + 1, nameEnd));
+      // The definition runs to the next column's quote after ", " (no default here holds one).
+      const char* end = std::strstr(nameEnd, ", `");
+      const char* keys = std::strstr(nameEnd, ", PRIMARY KEY");
+      if (keys && (!end || keys < end)) end = keys;
+      const char* close = std::strstr(nameEnd, " ) ENGINE");
+      if (!end || (close && close < end)) end = close;
+      const std::string definition(nameEnd + 1, end ? end : nameEnd + std::strlen(nameEnd));
+      const size_t at = definition.find(" DEFAULT ");
+      if (at != std::string::npos) {
+        std::string value = definition.substr(at + 9);
+        if (value == "NULL")
+          defaults[column] = std::nullopt;
+        else if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
+          defaults[column] = value.substr(1, value.size() - 2);
+        else
+          defaults[column] = value;
+      } else if (definition.find(" NOT NULL") == std::string::npos) {
+        defaults[column] = std::nullopt;
+      }
+      if (!end || end == close || end == keys) break;
+      p = end + 2;
+    }
+  }
+  return defaults;
+}
+
+}  // namespace
+
+std::optional<std::vector<settings::Row>> AnswerOfANewBase(const char* sql) {
+  static const std::map<std::string, std::map<std::string, std::optional<std::string>>> kTables = {
+      {"preferences", ColumnDefaults("preferences")}, {"derniere_config", ColumnDefaults("derniere_config")}};
+  const char* p = sql;
+  if (NextName(p) != "select") return std::nullopt;
+  std::vector<std::string> columns;
+  for (;;) {
+    columns.push_back(NextName(p));
+    while (*p == ' ') ++p;
+    if (*p != ',') break;
+    ++p;
+  }
+  if (NextName(p) != "from") return std::nullopt;
+  const auto table = kTables.find(NextName(p));
+  if (table == kTables.end()) return std::nullopt;
+  const std::string rest = Lower(p);
+  if (!rest.empty() && rest != " limit 1") return std::nullopt;
+  settings::Row row;
+  for (const std::string& column : columns) {
+    const auto value = table->second.find(column);
+    if (value == table->second.end()) return std::nullopt;
+    row.push_back(value->second);
+  }
+  return std::vector<settings::Row>{row};
+}
+
 const DbUpdateStep* GetDbUpdateSteps() { return kSteps; }
 int GetDbUpdateStepCount() { return static_cast<int>(sizeof kSteps / sizeof kSteps[0]); }
 

@@ -2,6 +2,9 @@
 // and the versioned update steps that bring it to the current version at every start.
 #pragma once
 
+#include <settings/DbAccess.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,11 @@ bool CreateVersion1Database();
 // interrupted at any point leaves a base the next start finishes or makes again; a base
 // that may hold the user's settings is never made again. Errors are shown.
 void UpdateDatabase();
+// What a new base answers to a read of its single-row tables' columns, known without the
+// base: "SELECT <columns> FROM preferences|derniere_config" (names optionally quoted, an
+// optional LIMIT 1) gives their defaults in one row; any other statement, nothing. For the
+// reads of a fresh home's start (settings::HoldStatementsOfOtherThreads).
+std::optional<std::vector<settings::Row>> AnswerOfANewBase(const char* sql);
 // Runs the steps above the current version (resuming after the last step a failed run
 // completed); reached is the version of the last step that ran. False after a failing
 // step, which is shown and recorded so that the next start resumes there.
