@@ -39,6 +39,7 @@ std::string g_failure;  // of a start that failed, while no client is registered
 CVARNDbEmbedded* SetSettingsDatabase(CVARNDbEmbedded* db) {
   {
     std::lock_guard<std::mutex> lock(g_holdMutex);
+    if (!g_failure.empty()) g_answer = nullptr;
     g_failure.clear();
   }
   return g_db.exchange(db);
@@ -61,9 +62,12 @@ namespace {
 // after the hold.
 std::optional<std::vector<Row>> AnswerOrWaitWhileStatementsHeld(const char* sql, const Params& params) {
   std::unique_lock<std::mutex> lock(g_holdMutex);
-  if (!g_statementsHeld || g_statementsHolder == std::this_thread::get_id()) return std::nullopt;
-  if (params.empty() && g_answer)
+  if (g_statementsHolder == std::this_thread::get_id()) return std::nullopt;
+  // After a failed start the single rows are still answered: the program ends once it can
+  // say why, and needs no box for each of them first.
+  if ((g_statementsHeld || !g_failure.empty()) && params.empty() && g_answer)
     if (auto rows = g_answer(sql)) return rows;
+  if (!g_statementsHeld) return std::nullopt;
   g_released.wait(lock, [] { return !g_statementsHeld; });
   return std::nullopt;
 }
@@ -158,8 +162,10 @@ void ReleaseStatementsOfOtherThreads(const std::string& failure) {
     std::lock_guard<std::mutex> lock(g_holdMutex);
     if (!g_statementsHeld) return;
     g_statementsHeld = false;
-    g_answer = nullptr;
-    if (!failure.empty() && !g_db.load()) g_failure = failure;
+    if (!failure.empty() && !g_db.load())
+      g_failure = failure;
+    else
+      g_answer = nullptr;
   }
   g_released.notify_all();
 }

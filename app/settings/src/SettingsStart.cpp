@@ -56,6 +56,7 @@ void CSettingsStart::Run(nVARNBaseEmbedded::CVARNDbEmbedded& db, std::string dat
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_connected = connected;
+    m_failed = !connected;
     if (!connected) m_error = db.o_strGetLastError();
   }
   if (connected) {
@@ -131,6 +132,11 @@ bool CSettingsStart::Wait(std::string* error) {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (error) *error = m_error;
   return m_connected;
+}
+
+bool CSettingsStart::HasFailed() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_failed;
 }
 
 void CSettingsStart::Finish() {

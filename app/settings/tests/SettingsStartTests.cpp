@@ -209,8 +209,8 @@ TEST_F(SettingsTest, AFreshHomesStartReadsItsPreferencesWithoutWaitingForTheBase
 }
 
 // A fresh home whose base cannot be made (the process's server runs on another folder): its
-// preferences are still answered, every other statement gives the reason once the start
-// has failed, and Wait answers it.
+// preferences are still answered, also after the start failed (HasFailed), every other
+// statement gives the reason, and Wait answers it; a client registered again ends that.
 TEST_F(SettingsTest, AFreshHomeWhoseBaseCannotBeMadeSaysWhy) {
   SetSettingsDatabase(nullptr);
   nVARNBaseEmbedded::CVARNDbEmbedded db;
@@ -228,11 +228,15 @@ TEST_F(SettingsTest, AFreshHomeWhoseBaseCannotBeMadeSaysWhy) {
     }
     std::string error;
     EXPECT_FALSE(start.Wait(&error));
+    EXPECT_TRUE(start.HasFailed());
     EXPECT_NE(error.find("cannot move"), std::string::npos) << error;
+    EXPECT_EQ(Value("SELECT Language FROM preferences"), "English");
     start.Finish();
   }
   EXPECT_FALSE(db.IsConnected());
   SetSettingsDatabase(&m_db);
   EXPECT_EQ(Value("SELECT 1"), "1");
+  // The answers went with the failure: the test's own database has no such table.
+  EXPECT_THROW(Value("SELECT Language FROM preferences"), nVARNBaseEmbedded::CQueryException);
   EXPECT_TRUE(Messages().empty()) << Messages().front();
 }

@@ -50,7 +50,8 @@ void HoldWritesOfOtherThreads(bool hold);
 // that `answer` answers without the base (the defaults of a new base's single rows).
 // ReleaseStatementsOfOtherThreads lets them go on (writes then stay held as
 // HoldWritesOfOtherThreads says); after a start that failed (`failure`: its reason) the
-// statements find no client and throw that reason, until a client is registered again.
+// single rows are still answered and the other statements find no client and throw that
+// reason, until a client is registered again.
 using Answer = std::function<std::optional<std::vector<Row>>(const char* sql)>;
 void HoldStatementsOfOtherThreads(std::thread::id holder, Answer answer);
 void ReleaseStatementsOfOtherThreads(const std::string& failure = "");

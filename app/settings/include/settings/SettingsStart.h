@@ -54,6 +54,8 @@ class CSettingsStart {
   // read, and its writes until the base is on the disk. A Wait is still needed, once the
   // window can show why the base could not be made.
   bool FreshHome() const { return m_fresh; }
+  // Whether the start has already failed (without waiting for it).
+  bool HasFailed();
 
  private:
   void Run(nVARNBaseEmbedded::CVARNDbEmbedded& db, std::string dataFolder, std::string language, std::string database);
@@ -69,6 +71,7 @@ class CSettingsStart {
   bool m_handlerInstalled = false;
   bool m_begun = false;
   bool m_fresh = false;
+  bool m_failed = false;
   bool m_connected = false;
   std::string m_error;
   std::mutex m_mutex;
