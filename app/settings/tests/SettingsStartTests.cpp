@@ -126,13 +126,14 @@ TEST_F(SettingsTest, ANewBaseAnswersItsSingleRowsWithoutTheBase) {
     for (const auto& column : settings::AllRows("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
                                                 "DATABASE() AND TABLE_NAME = ? ORDER BY ORDINAL_POSITION",
                                                 {table})) {
-      const std::string sql = "SELECT `" + *column[0] + "` FROM `" + table + "`";
+      const std::string sql = std::string("SELECT `").append(*column[0]).append("` FROM `").append(table).append("`");
       const auto answered = AnswerOfANewBase(sql.c_str());
       ASSERT_TRUE(answered.has_value()) << sql;
       EXPECT_EQ(*answered, settings::AllRows(sql.c_str())) << sql;
       all.append(all.empty() ? "" : ", ").append(*column[0]);
     }
-    for (const std::string& sql : {"SELECT " + all + " FROM " + table, "select " + all + " from " + table + " LIMIT 1"}) {
+    for (const std::string& sql : {std::string("SELECT ").append(all).append(" FROM ").append(table),
+                                   std::string("select ").append(all).append(" from ").append(table).append(" LIMIT 1")}) {
       const auto answered = AnswerOfANewBase(sql.c_str());
       ASSERT_TRUE(answered.has_value()) << sql;
       ASSERT_EQ(answered->size(), 1u);

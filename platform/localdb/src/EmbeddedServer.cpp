@@ -410,7 +410,8 @@ RawConnection* OpenOnServer(const std::string& database) {
   }
   for (char c : database) options += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   options += "/db.opt";
-  const std::string alter = "ALTER DATABASE `" + database + "` CHARACTER SET latin1";
+  std::string alter = "ALTER DATABASE `";
+  alter.append(database).append("` CHARACTER SET latin1");
   if (mysql_real_query(m, create.c_str(), create.size()) != 0 ||
       (::access(options.c_str(), F_OK) != 0 && mysql_real_query(m, alter.c_str(), alter.size()) != 0) ||
       mysql_select_db(m, database.c_str()) != 0) {
