@@ -196,7 +196,10 @@ BOOL CVARNViewerApp::InitInstance() {
     cmdInfo.m_nShellCommand = CCommandLineInfo::FileNew;
 
   if (takenOver()) return FALSE;
-  if (!ConnectDatabase()) return FALSE;
+  // A fresh home's preferences are those of a new base, known without it: the start goes on
+  // while the base is made, and learns whether it could be once the window is there.
+  // A start that has already failed says why at once.
+  if ((!m_settingsStart.FreshHome() || m_settingsStart.HasFailed()) && !ConnectDatabase()) return FALSE;
   if (takenOver()) return FALSE;
   LoadPreferences(m_preferences, parameters, static_cast<int>(m_monitors.GetNumberOfMonitors()));
   PublishPreferences();
@@ -232,9 +235,14 @@ BOOL CVARNViewerApp::InitInstance() {
     if (!m_switches.dicomDirPath.IsEmpty()) frame->LoadDicomDir(static_cast<const char*>(m_switches.dicomDirPath));
     if (m_registry.enableSplash) frame->PostMessage(UM_SHOW_SPLASH, 0, 0);
     frame->UpdateWindow();
-    // A request that came while the frame was being made found no window to close.
+    // A fresh home whose base could not be made says why, over its window, and the start
+    // ends as any start without its settings; a request that came while the frame was being
+    // made found no window to close.
+    if (m_settingsStart.FreshHome() && !ConnectDatabase()) return FALSE;
     if (takenOver()) frame->PostMessage(WM_CLOSE, 0, 0);
     else if (!refusedFile.empty()) ::MessageBoxA(frame->m_hWnd, refusedFile.c_str(), "KOLTOXU", MB_OK | MB_ICONWARNING);
+  } else if (m_settingsStart.FreshHome() && !ConnectDatabase()) {
+    return FALSE;
   }
   LoadContextMenuParameters(parameters);
   m_started = true;

@@ -359,6 +359,22 @@ TEST_F(Program, ASettingsDatabaseThatCannotStartIsReportedAndTheStartEnds) {
   EXPECT_FALSE(fs::exists(setUp.program + "/Config"));
 }
 
+// A fresh home (no settings database yet) whose base cannot be made (here its lock file is a
+// folder, refused at once): the start that has failed by the preferences says why in a box,
+// the program's only window, before any other, and ends once the user closes it.
+TEST_F(Program, AFreshHomesBaseThatCannotBeMadeIsReportedOnceAndTheStartEnds) {
+  fs::create_directories(setUp.data + "/db/koltoxu-db.lock");
+  if (!Run()) return;
+  Save(x->Screen(), "koltoxu_program_fresh_home_database_refused.png");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(x->WindowsOf(program->Pid()).size(), 1u) << "a box for each setting read";
+  x->AskToClose(frame);
+  const int status = program->Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_FALSE(fs::exists(setUp.data + "/db/varnviewer"));
+  EXPECT_FALSE(fs::exists(setUp.program + "/Config"));
+}
+
 // A program folder it cannot write in (here its Config is a file; for an ordinary user,
 // a program installed read-only): the program keeps its configuration in the user's data
 // folder instead, and starts.

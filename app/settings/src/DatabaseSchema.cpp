@@ -139,27 +139,6 @@ bool AlreadyApplied(const CQueryException& e, const char* statement) {
   return e.m_nCode == 1091 && std::strstr(statement, " DROP ") != nullptr;
 }
 
-// A step "ALTER TABLE <table> ADD <column> <definition>": its table and its clause from ADD
-// on. Keys, indexes and constraints are not columns and are left out.
-bool AddColumnStep(const char* statement, std::string& table, std::string& clause) {
-  static const char kAlter[] = "ALTER TABLE ";
-  if (std::strncmp(statement, kAlter, sizeof kAlter - 1) != 0) return false;
-  const char* name = statement + sizeof kAlter - 1;
-  const char* end = std::strchr(name, ' ');
-  if (!end || end == name || std::strncmp(end, " ADD ", 5) != 0) return false;
-  const char* column = end + 5;
-  for (const char* word : {"INDEX", "KEY", "PRIMARY", "UNIQUE", "CONSTRAINT", "FOREIGN", "FULLTEXT", "SPATIAL", "COLUMN"}) {
-    const size_t n = std::strlen(word);
-    bool same = true;
-    for (size_t i = 0; i < n && same; ++i)
-      same = std::toupper(static_cast<unsigned char>(column[i])) == static_cast<unsigned char>(word[i]);
-    if (same && (column[n] == ' ' || column[n] == '(' || column[n] == '`')) return false;
-  }
-  table.assign(name, end);
-  clause.assign(end + 1);
-  return true;
-}
-
 // The name a "CREATE TABLE [IF NOT EXISTS] `name` ..." statement makes, in lower case (the
 // server keeps table names so); empty for any other statement.
 std::string CreatedTable(const char* statement) {
@@ -446,6 +425,47 @@ void CreateVersion1Tables() {
 
 const char kVersionTable[] = "(`DBVersion` int(10) NOT NULL, `ViewerVersion` varchar(32) default '')";
 
+// The base's tables at the current version (but for `version`), as the steps leave them.
+const char* const kCurrentTables[] = {
+#include "DbCurrentTables.inc"
+};
+
+// A new base made directly at the current version: each table created once in the form the
+// version-1 base and the steps give it, the rows of the version-1 base and those the steps
+// insert (film grids, the zoom preset) in the same order, the update's progress table as a
+// run leaves it (empty), then the version table with the one row of the current version.
+// The same base, definition for definition, row for row and file for file, as the version-1
+// base brought up by the steps, in a few statements instead of the steps' table rebuilds.
+// Only made under the creation mark (FirstCreation): a start killed in between makes it again.
+void CreateCurrentDatabase() {
+  for (const char* sql : kCurrentTables) Execute(sql);
+  Execute("INSERT INTO preferences () VALUES ()");
+  Execute("INSERT INTO derniere_config () VALUES ()");
+  std::string sizes = "INSERT INTO film_size_id (identification, largeur, hauteur) VALUES ";
+  nVARNBaseEmbedded::Params sizeValues;
+  for (const auto& size : kFilmSizes) {
+    sizes.append(sizeValues.empty() ? "(?, ?, ?)" : ", (?, ?, ?)");
+    sizeValues.insert(sizeValues.end(), {size.id, size.width, size.height});
+  }
+  Execute(sizes.c_str(), sizeValues);
+  std::string grids = "INSERT INTO film_format (nb_lignes, nb_colonnes) VALUES ";
+  nVARNBaseEmbedded::Params gridValues;
+  for (const auto& grid : kFilmFormats) {
+    grids.append(gridValues.empty() ? "(?, ?)" : ", (?, ?)");
+    gridValues.insert(gridValues.end(), {grid[0], grid[1]});
+  }
+  Execute(grids.c_str(), gridValues);
+  // The steps' own rows, in their order (their other data steps change nothing on a new
+  // base: tables without rows, columns dropped later, values that are the defaults).
+  for (const DbUpdateStep& step : kSteps)
+    if (!InsertedRowQuery(step.statement).empty()) Execute(step.statement);
+  Execute("CREATE TABLE `version` (`DBVersion` int(10) NOT NULL, `ViewerVersion` varchar(32) DEFAULT '', "
+          "`DateUpdate` date NOT NULL DEFAULT '0000-00-00') "
+          "ENGINE=Aria DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci PAGE_CHECKSUM=1");
+  Execute("INSERT INTO version SET DBVersion = ?, ViewerVersion = ?, DateUpdate = CURDATE()",
+          {kCurrentDbVersion, GetFileVersionString()});
+}
+
 void ShowError(const char* where, const CQueryException& e) {
   char message[4200];
   std::snprintf(message, sizeof message, "Error in %s : %s", where, e.m_strMessage.c_str());
@@ -453,6 +473,73 @@ void ShowError(const char* where, const CQueryException& e) {
 }
 
 }  // namespace
+
+namespace {
+
+// The columns of a table of kCurrentTables with their defaults as the server gives them
+// back (NULL: none); a column without a default that may not be NULL is left out.
+std::map<std::string, std::optional<std::string>> ColumnDefaults(const std::string& table) {
+  std::map<std::string, std::optional<std::string>> defaults;
+  for (const char* sql : kCurrentTables) {
+    if (CreatedTable(sql) != table) continue;
+    const char* p = std::strchr(sql, '(');
+    while (p && (p = std::strchr(p, '`')) != nullptr) {
+      const char* nameEnd = std::strchr(p + 1, '`');
+      if (!nameEnd) break;
+      const std::string column = Lower(std::string(p + 1, nameEnd));
+      // The definition runs to the next column's quote after ", " (no default here holds one).
+      const char* end = std::strstr(nameEnd, ", `");
+      const char* keys = std::strstr(nameEnd, ", PRIMARY KEY");
+      if (keys && (!end || keys < end)) end = keys;
+      const char* close = std::strstr(nameEnd, " ) ENGINE");
+      if (!end || (close && close < end)) end = close;
+      const std::string definition(nameEnd + 1, end ? end : nameEnd + std::strlen(nameEnd));
+      const size_t at = definition.find(" DEFAULT ");
+      if (at != std::string::npos) {
+        std::string value = definition.substr(at + 9);
+        if (value == "NULL")
+          defaults[column] = std::nullopt;
+        else if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
+          defaults[column] = value.substr(1, value.size() - 2);
+        else
+          defaults[column] = value;
+      } else if (definition.find(" NOT NULL") == std::string::npos) {
+        defaults[column] = std::nullopt;
+      }
+      if (!end || end == close || end == keys) break;
+      p = end + 2;
+    }
+  }
+  return defaults;
+}
+
+}  // namespace
+
+std::optional<std::vector<settings::Row>> AnswerOfANewBase(const char* sql) {
+  static const std::map<std::string, std::map<std::string, std::optional<std::string>>> kTables = {
+      {"preferences", ColumnDefaults("preferences")}, {"derniere_config", ColumnDefaults("derniere_config")}};
+  const char* p = sql;
+  if (NextName(p) != "select") return std::nullopt;
+  std::vector<std::string> columns;
+  for (;;) {
+    columns.push_back(NextName(p));
+    while (*p == ' ') ++p;
+    if (*p != ',') break;
+    ++p;
+  }
+  if (NextName(p) != "from") return std::nullopt;
+  const auto table = kTables.find(NextName(p));
+  if (table == kTables.end()) return std::nullopt;
+  const std::string rest = Lower(p);
+  if (!rest.empty() && rest != " limit 1") return std::nullopt;
+  settings::Row row;
+  for (const std::string& column : columns) {
+    const auto value = table->second.find(column);
+    if (value == table->second.end()) return std::nullopt;
+    row.push_back(value->second);
+  }
+  return std::vector<settings::Row>{row};
+}
 
 const DbUpdateStep* GetDbUpdateSteps() { return kSteps; }
 int GetDbUpdateStepCount() { return static_cast<int>(sizeof kSteps / sizeof kSteps[0]); }
@@ -473,7 +560,6 @@ void UpdateDatabase() {
   // Destroyed last: the base is on the disk and its mark gone once everything below ended.
   FirstCreation creation;
   std::string text;
-  bool fresh = false;
   // The schema's version is lost: the version table is gone, or has no row, while the
   // settings tables exist. The version table then stays without a row until the update
   // from the version found has ended, so that a start interrupted in between finds the
@@ -487,7 +573,8 @@ void UpdateDatabase() {
     else if (OwnTablesPresent().empty())
       creation.Begin();
     if (creation.Active()) {
-      fresh = CreateVersion1Database();
+      CreateCurrentDatabase();
+      return;
     } else if (const bool gone = !TableExists("version"); gone || !FirstRow("SELECT 1 FROM version LIMIT 1")) {
       lost = true;
       rowsLost = !gone;
@@ -563,17 +650,11 @@ void UpdateDatabase() {
     return;
   }
   int reached = current;
-  if (!ExecuteUpdateRequests(current, reached, fresh)) return;
+  if (!ExecuteUpdateRequests(current, reached)) return;
   if (reached <= current) return;
   try {
-    // A base made at this start is brought to the current version in the same run: its
-    // version row becomes the one row of that run.
-    if (fresh)
-      Execute("UPDATE version SET DBVersion = ?, ViewerVersion = ?, DateUpdate = CURDATE() WHERE DBVersion = 1",
-              {reached, GetFileVersionString()});
-    else
-      Execute("INSERT INTO version SET DBVersion = ?, ViewerVersion = ?, DateUpdate = CURDATE()",
-              {reached, GetFileVersionString()});
+    Execute("INSERT INTO version SET DBVersion = ?, ViewerVersion = ?, DateUpdate = CURDATE()",
+            {reached, GetFileVersionString()});
     // The run is recorded: its progress is no longer needed (a run over a lost version
     // record keeps none: its table may not exist).
     if (TableExists("version_update_progress"))
@@ -589,7 +670,7 @@ namespace {
 // failed run completed, or those `plan` selects (after a lost record). Each step that ran
 // is recorded as completed under `current`; a schema step whose change already took effect
 // counts as done. False after a failing step, which is shown.
-bool RunUpdateSteps(int current, const std::vector<bool>* plan, int& reached, bool fresh) {
+bool RunUpdateSteps(int current, const std::vector<bool>* plan, int& reached) {
   reached = current;
   int step = 0;
   try {
@@ -600,32 +681,6 @@ bool RunUpdateSteps(int current, const std::vector<bool>* plan, int& reached, bo
       if (s.version <= current && !run) continue;
       reached = std::max(reached, s.version);
       if (!run) continue;
-      std::string table, clause;
-      if (fresh && !plan && AddColumnStep(s.statement, table, clause)) {
-        // The steps up to `last` (numbered from 1) add columns to the same table.
-        std::string merged = "ALTER TABLE " + table + " " + clause, next, nextClause;
-        int last = step;
-        while (last < GetDbUpdateStepCount() && AddColumnStep(kSteps[last].statement, next, nextClause) &&
-               next == table) {
-          merged += ", " + nextClause;
-          ++last;
-        }
-        bool written = last == step;  // a single step runs as itself below
-        if (!written) {
-          try {
-            Execute(merged.c_str());
-            written = true;
-          } catch (const CQueryException&) {
-            // One of them failed: each runs alone below, reported with its own number.
-          }
-        }
-        if (written && last > step) {
-          RecordStep(current, last);
-          step = last;
-          reached = kSteps[last - 1].version;
-          continue;
-        }
-      }
       if (std::strstr(s.statement, kMark)) {
         CSoftDatabaseUpdater updater;
         updater.Update(std::strstr(s.statement, kMark) + sizeof kMark - 1);
@@ -652,8 +707,8 @@ bool RunUpdateSteps(int current, const std::vector<bool>* plan, int& reached, bo
 
 }  // namespace
 
-bool ExecuteUpdateRequests(int current, int& reached, bool fresh) {
-  return RunUpdateSteps(current, nullptr, reached, fresh);
+bool ExecuteUpdateRequests(int current, int& reached) {
+  return RunUpdateSteps(current, nullptr, reached);
 }
 
 // The version found is the highest one whose schema steps, and those of every version
@@ -734,7 +789,7 @@ FoundSchemaVersion FindSchemaVersion(const std::vector<std::string>& remadeTable
 }
 
 bool RepeatUpdateRequests(const FoundSchemaVersion& found, int& reached) {
-  return RunUpdateSteps(found.version, &found.run, reached, false);
+  return RunUpdateSteps(found.version, &found.run, reached);
 }
 
 std::string GetFileVersionString() {

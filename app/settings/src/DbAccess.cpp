@@ -23,21 +23,61 @@ using nVARNBaseEmbedded::Params;
 
 namespace {
 std::atomic<CVARNDbEmbedded*> g_db{nullptr};
-}
 
-CVARNDbEmbedded* SetSettingsDatabase(CVARNDbEmbedded* db) { return g_db.exchange(db); }
+// The threads' statements held back while a base is made (HoldWritesOfOtherThreads,
+// HoldStatementsOfOtherThreads).
+std::mutex g_holdMutex;
+std::condition_variable g_released;
+bool g_held = false;  // writes of other threads
+std::thread::id g_holder;
+bool g_statementsHeld = false;  // reads and writes of other threads
+std::thread::id g_statementsHolder;
+settings::Answer g_answer;
+std::string g_failure;  // of a start that failed, while no client is registered
+}  // namespace
+
+CVARNDbEmbedded* SetSettingsDatabase(CVARNDbEmbedded* db) {
+  {
+    std::lock_guard<std::mutex> lock(g_holdMutex);
+    if (!g_failure.empty()) g_answer = nullptr;
+    g_failure.clear();
+  }
+  return g_db.exchange(db);
+}
 
 namespace settings {
 
 CVARNDbEmbedded& Db() {
   CVARNDbEmbedded* db = g_db.load();
-  if (!db) throw CQueryException(2006, "No settings database");
+  if (!db) {
+    std::lock_guard<std::mutex> lock(g_holdMutex);
+    throw CQueryException(2006, g_failure.empty() ? std::string("No settings database") : g_failure);
+  }
   return *db;
 }
+
+namespace {
+
+// A read of another thread while the statements are held: answered without the base, or
+// after the hold.
+std::optional<std::vector<Row>> AnswerOrWaitWhileStatementsHeld(const char* sql, const Params& params) {
+  std::unique_lock<std::mutex> lock(g_holdMutex);
+  if (g_statementsHolder == std::this_thread::get_id()) return std::nullopt;
+  // After a failed start the single rows are still answered: the program ends once it can
+  // say why, and needs no box for each of them first.
+  if ((g_statementsHeld || !g_failure.empty()) && params.empty() && g_answer)
+    if (auto rows = g_answer(sql)) return rows;
+  if (!g_statementsHeld) return std::nullopt;
+  g_released.wait(lock, [] { return !g_statementsHeld; });
+  return std::nullopt;
+}
+
+}  // namespace
 
 void ReportDbError(const CQueryException& e) { MessageBoxA(nullptr, e.m_strMessage.c_str(), "", MB_OK); }
 
 std::vector<Row> AllRows(const char* sql, const Params& params) {
+  if (auto answered = AnswerOrWaitWhileStatementsHeld(sql, params)) return std::move(*answered);
   CVARNDbEmbedded& db = Db();
   st_mysql_res* r = params.empty() ? db.o_pExecuteRequeteSELECT(sql) : db.o_pExecuteRequeteSELECT(sql, params);
   std::vector<Row> rows;
@@ -80,15 +120,12 @@ const char* SingleRowTableOf(const char* sql) {
   return nullptr;
 }
 
-// The thread that holds the other threads' writes back (HoldWritesOfOtherThreads).
-std::mutex g_holdMutex;
-std::condition_variable g_released;
-bool g_held = false;
-std::thread::id g_holder;
-
 void WaitWhileWritesHeld() {
   std::unique_lock<std::mutex> lock(g_holdMutex);
-  g_released.wait(lock, [] { return !g_held || g_holder == std::this_thread::get_id(); });
+  const std::thread::id self = std::this_thread::get_id();
+  g_released.wait(lock, [self] {
+    return (!g_held || g_holder == self) && (!g_statementsHeld || g_statementsHolder == self);
+  });
 }
 
 nVARNBaseEmbedded::ResultatRequete Run(const char* sql, const Params& params) {
@@ -108,6 +145,27 @@ void HoldWritesOfOtherThreads(bool hold) {
     std::lock_guard<std::mutex> lock(g_holdMutex);
     g_held = hold;
     g_holder = std::this_thread::get_id();
+  }
+  g_released.notify_all();
+}
+
+void HoldStatementsOfOtherThreads(std::thread::id holder, Answer answer) {
+  std::lock_guard<std::mutex> lock(g_holdMutex);
+  g_statementsHeld = true;
+  g_statementsHolder = holder;
+  g_answer = std::move(answer);
+  g_failure.clear();
+}
+
+void ReleaseStatementsOfOtherThreads(const std::string& failure) {
+  {
+    std::lock_guard<std::mutex> lock(g_holdMutex);
+    if (!g_statementsHeld) return;
+    g_statementsHeld = false;
+    if (!failure.empty() && !g_db.load())
+      g_failure = failure;
+    else
+      g_answer = nullptr;
   }
   g_released.notify_all();
 }

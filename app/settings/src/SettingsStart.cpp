@@ -41,9 +41,11 @@ void CSettingsStart::Begin(nVARNBaseEmbedded::CVARNDbEmbedded& db, const std::st
     return Box(owner, text, caption, type);
   });
   m_handlerInstalled = true;
+  m_fresh = !nVARNBaseEmbedded::CVARNDbEmbedded::HoldsDatabase(dataFolder.c_str(), database.c_str());
   std::lock_guard<std::mutex> lock(m_mutex);  // m_threadId is set before the thread runs
   m_thread = std::thread([this, &db, dataFolder, language, database] { Run(db, dataFolder, language, database); });
   m_threadId.store(m_thread.get_id());
+  if (m_fresh) settings::HoldStatementsOfOtherThreads(m_thread.get_id(), &AnswerOfANewBase);
 }
 
 void CSettingsStart::Run(nVARNBaseEmbedded::CVARNDbEmbedded& db, std::string dataFolder, std::string language,
@@ -54,6 +56,7 @@ void CSettingsStart::Run(nVARNBaseEmbedded::CVARNDbEmbedded& db, std::string dat
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_connected = connected;
+    m_failed = !connected;
     if (!connected) m_error = db.o_strGetLastError();
   }
   if (connected) {
@@ -66,17 +69,25 @@ void CSettingsStart::Run(nVARNBaseEmbedded::CVARNDbEmbedded& db, std::string dat
       if (std::this_thread::get_id() != m_threadId.load() || held) return;
       settings::HoldWritesOfOtherThreads(true);
       held = true;
+      settings::ReleaseStatementsOfOtherThreads();
       ::SetEvent(m_readable);
     });
     UpdateDatabase();
     nVARNBaseEmbedded::CVARNDbEmbedded::SetSyncsRestoredHook(std::move(before));
     if (held) settings::HoldWritesOfOtherThreads(false);
   }
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    settings::ReleaseStatementsOfOtherThreads(m_connected ? "" : m_error);
+  }
   ::SetEvent(m_readable);
   ::SetEvent(m_done);
 }
 
 int CSettingsStart::Box(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  // The other threads' statements held for a new base go on: the thread that shows the box
+  // may be waiting in one of them.
+  settings::ReleaseStatementsOfOtherThreads();
   int boxes = 1;
   {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -121,6 +132,11 @@ bool CSettingsStart::Wait(std::string* error) {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (error) *error = m_error;
   return m_connected;
+}
+
+bool CSettingsStart::HasFailed() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_failed;
 }
 
 void CSettingsStart::Finish() {

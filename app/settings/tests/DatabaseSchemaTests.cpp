@@ -365,10 +365,10 @@ struct SchemaPicture {
 
 }  // namespace
 
-// A base made at the first start writes the columns that consecutive steps add to one table
-// in one statement; it is the same base, column for column and row for row, as the steps
-// run one by one make.
-TEST_F(SettingsTest, FreshBaseWithItsColumnsAddedTogetherEqualsTheStepsRunOneByOne) {
+// A base made at the first start is made directly at the current version, without one
+// ALTER TABLE; it is the same base, table option for table option, column for column and row
+// for row, as the steps run one by one make.
+TEST_F(SettingsTest, FreshBaseMadeAtTheCurrentVersionEqualsTheStepsRunOneByOne) {
   MakeDatabaseAt(kCurrentDbVersion);
   const std::string stepByStep = Value("SELECT DATABASE()");
   nVARNBaseEmbedded::CVARNDbEmbedded fresh;
@@ -384,7 +384,8 @@ TEST_F(SettingsTest, FreshBaseWithItsColumnsAddedTogetherEqualsTheStepsRunOneByO
   int alterSteps = 0;
   for (int i = 0; i < GetDbUpdateStepCount(); ++i)
     alterSteps += std::string(GetDbUpdateSteps()[i].statement).rfind("ALTER TABLE", 0) == 0;
-  EXPECT_LT(alters, alterSteps * 2 / 3) << "of " << alterSteps;
+  ASSERT_GT(alterSteps, 100);
+  EXPECT_EQ(alters, 0) << "of " << alterSteps;
   const SchemaPicture a(stepByStep), b(freshName);
   ASSERT_GT(a.columns.size(), 100u);
   a.ExpectSame(b);

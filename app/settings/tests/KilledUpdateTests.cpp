@@ -188,3 +188,56 @@ INSTANTIATE_TEST_SUITE_P(AfterALostVersionRecord, KilledUpdate,
                          ::testing::Values(Older{1, true}, Older{5, true}, Older{9, true}, Older{10, true},
                                            Older{kCurrentDbVersion, true}),
                          [](const ::testing::TestParamInfo<Older>& info) { return "Version" + std::to_string(info.param.version); });
+
+// A first start makes its base directly at the current version: the very base that the
+// version-1 base brought up by every step is (each table's definition, counters and rows,
+// the files of its tables), but for the version row of version 1 that an update keeps.
+TEST(NewBase, IsTheBaseTheUpdateFromVersion1Makes) {
+  kxtest::TempDir dir("kx-settings-new-base");
+  const std::string updated = dir.Path() + "/updated", made = dir.Path() + "/new";
+  {
+    kxtest::ChildProcess version1(KX_SETTINGS_CHILD, {"version1", updated}, {"XDG_CONFIG_HOME=" + dir.Path()});
+    ASSERT_EQ(version1.RestOfOutput(), "done\n");
+  }
+  const UpdateRun fromVersion1 = UpdateAndDump(updated, dir.Path());
+  const UpdateRun fresh = UpdateAndDump(made, dir.Path());
+  ASSERT_TRUE(fromVersion1.done && fresh.done);
+  EXPECT_EQ(fromVersion1.messages + fresh.messages, "");
+  std::string withoutVersion1;
+  for (size_t at = 0, end; (end = fromVersion1.dump.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = fromVersion1.dump.substr(at, end - at);
+    if (line != "version 1" && line.rfind("version: 1 ", 0) != 0) withoutVersion1 += line + "\n";
+  }
+  ASSERT_NE(fromVersion1.dump, withoutVersion1) << "no version row of version 1 in\n" << fromVersion1.dump;
+  EXPECT_EQ(fresh.dump, withoutVersion1);
+  for (const char* part : {"version 13\n", "film_format: 11 2 3\n", "printer_zoom_presets: 1 100\n",
+                           "COMMENT='printers split per film size'", "AUTO_INCREMENT=12", "file version_update_progress.MAI\n"})
+    EXPECT_NE(fresh.dump.find(part), std::string::npos) << part << "\n" << fresh.dump;
+  // The new base is made in a few statements, without the steps' table rebuilds.
+  EXPECT_LT(fresh.changes * 3, fromVersion1.changes) << fresh.changes << " against " << fromVersion1.changes;
+}
+
+// A first start killed just before any change of the server's files: the next start ends
+// with the very base of a first start that was not killed, with nothing reported (the base
+// under its creation mark is made again; the server's own files of a killed start are taken
+// up).
+TEST(NewBase, AFirstStartKilledAtAnyPointEndsAsTheWholeFirstStart) {
+  kxtest::TempDir dir("kx-settings-new-base-killed");
+  const UpdateRun whole = UpdateAndDump(dir.Path() + "/whole", dir.Path());
+  ASSERT_TRUE(whole.done) << whole.messages;
+  ASSERT_EQ(whole.messages, "");
+  ASSERT_GT(whole.changes, 10);
+  const std::string folder = dir.Path() + "/db";
+  long completed = 0;
+  for (long point : KillPoints(whole.changes)) {
+    SCOPED_TRACE("first start killed before change " + std::to_string(point) + " of " + std::to_string(whole.changes));
+    std::filesystem::remove_all(folder);
+    const UpdateRun killed = UpdateAndDump(folder, dir.Path(), point);
+    const UpdateRun next = UpdateAndDump(folder, dir.Path());
+    EXPECT_EQ(killed.messages + next.messages, "");
+    ASSERT_TRUE(next.done) << next.messages;
+    ASSERT_EQ(WithoutTemporaryFiles(next.dump), whole.dump);
+    ++completed;
+  }
+  std::printf("first start: %ld changes, %ld kill points completed\n", whole.changes, completed);
+}

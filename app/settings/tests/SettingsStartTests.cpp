@@ -114,3 +114,130 @@ TEST_F(SettingsTest, HeldWritesOfOtherThreadsWaitWhileTheirReadsGoOn) {
   EXPECT_TRUE(wrote);
   EXPECT_EQ(Value("SELECT FontSize FROM preferences"), "14");
 }
+
+// A new base's single rows are known without it: every column of `preferences` and
+// `derniere_config` alone, all of them at once and with LIMIT 1, answered as the new base
+// answers them; any other read is not answered.
+TEST_F(SettingsTest, ANewBaseAnswersItsSingleRowsWithoutTheBase) {
+  MakeCurrentDatabase();
+  for (const char* table : {"preferences", "derniere_config"}) {
+    SCOPED_TRACE(table);
+    std::string all;
+    for (const auto& column : settings::AllRows("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                                "DATABASE() AND TABLE_NAME = ? ORDER BY ORDINAL_POSITION",
+                                                {table})) {
+      const std::string sql = std::string("SELECT `").append(*column[0]).append("` FROM `").append(table).append("`");
+      const auto answered = AnswerOfANewBase(sql.c_str());
+      ASSERT_TRUE(answered.has_value()) << sql;
+      EXPECT_EQ(*answered, settings::AllRows(sql.c_str())) << sql;
+      all.append(all.empty() ? "" : ", ").append(*column[0]);
+    }
+    for (const std::string& sql : {std::string("SELECT ").append(all).append(" FROM ").append(table),
+                                   std::string("select ").append(all).append(" from ").append(table).append(" LIMIT 1")}) {
+      const auto answered = AnswerOfANewBase(sql.c_str());
+      ASSERT_TRUE(answered.has_value()) << sql;
+      ASSERT_EQ(answered->size(), 1u);
+      EXPECT_GT(answered->front().size(), 15u);
+      EXPECT_EQ(*answered, settings::AllRows(sql.c_str())) << sql;
+    }
+  }
+  for (const char* other : {"SELECT * FROM preferences", "SELECT COUNT(*) FROM preferences",
+                            "SELECT FontSize FROM preferences WHERE FontSize = 10", "SELECT FontSize, FROM preferences",
+                            "SELECT NoSuchColumn FROM preferences", "SELECT nb_lignes FROM film_format",
+                            "SELECT FontSize FROM preferences LIMIT 2", "UPDATE preferences SET FontSize = 12", ""})
+    EXPECT_FALSE(AnswerOfANewBase(other).has_value()) << other;
+}
+
+// While the statements are held for a new base, another thread's reads of the single rows are
+// answered at once; its other reads and its writes wait until the hold ends, then reach the
+// base; the holding thread's own statements go through.
+TEST_F(SettingsTest, HeldStatementsOfOtherThreadsAnswerTheSingleRowsAndWaitForTheRest) {
+  MakeCurrentDatabase();
+  Execute("UPDATE preferences SET FontSize = 17");  // the base now differs from a new one
+  std::atomic<bool> answered{false}, read{false}, wrote{false};
+  settings::HoldStatementsOfOtherThreads(std::this_thread::get_id(), &AnswerOfANewBase);
+  std::thread other([&] {
+    EXPECT_EQ(Value("SELECT FontSize FROM preferences"), "10");
+    answered = true;
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM film_format"), "11");
+    read = true;
+    Execute("UPDATE preferences SET Language = 'Francais'");
+    wrote = true;
+  });
+  for (int i = 0; i < 1000 && !answered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(answered);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(read);
+  EXPECT_EQ(Value("SELECT FontSize FROM preferences"), "17");
+  settings::ReleaseStatementsOfOtherThreads();
+  other.join();
+  EXPECT_TRUE(read && wrote);
+  EXPECT_EQ(Value("SELECT Language FROM preferences"), "Francais");
+  EXPECT_EQ(Value("SELECT FontSize FROM preferences"), "17");
+}
+
+// A start on a database that does not exist yet is a fresh home: its preferences are read at
+// once, a write waits for the base, and the base ends whole with the write; a start on an
+// existing base is not one.
+TEST_F(SettingsTest, AFreshHomesStartReadsItsPreferencesWithoutWaitingForTheBase) {
+  const std::string name = kxtest::DatabaseNameOfTest("fresh_");
+  nVARNBaseEmbedded::CVARNDbEmbedded db;
+  {
+    CSettingsStart start;
+    start.Begin(db, Folder(), "", name);
+    ASSERT_TRUE(start.FreshHome());
+    start.ShowBoxes();
+    EXPECT_EQ(Value("SELECT mode_click_gauche_defaut FROM preferences"), "zoom");
+    EXPECT_EQ(Value("SELECT `DrawBoundingBox` FROM `derniere_config`"), "NO");
+    Execute("UPDATE preferences SET FontSize = 13");
+    std::string error;
+    ASSERT_TRUE(start.Wait(&error)) << error;
+    start.Finish();
+    EXPECT_EQ(&settings::Db(), &db);
+    EXPECT_EQ(Value("SELECT DBVersion FROM version"), std::to_string(kCurrentDbVersion));
+    EXPECT_FALSE(TableExists("base_creation_unfinished"));
+    EXPECT_EQ(Value("SELECT FontSize FROM preferences"), "13");
+  }
+  SetSettingsDatabase(&m_db);
+  nVARNBaseEmbedded::CVARNDbEmbedded again;
+  CSettingsStart start;
+  start.Begin(again, Folder(), "", name);
+  EXPECT_FALSE(start.FreshHome());
+  ASSERT_TRUE(start.Wait());
+  start.Finish();
+  EXPECT_EQ(Value("SELECT FontSize FROM preferences"), "13");
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
+// A fresh home whose base cannot be made (the process's server runs on another folder): its
+// preferences are still answered, also after the start failed (HasFailed), every other
+// statement gives the reason, and Wait answers it; a client registered again ends that.
+TEST_F(SettingsTest, AFreshHomeWhoseBaseCannotBeMadeSaysWhy) {
+  SetSettingsDatabase(nullptr);
+  nVARNBaseEmbedded::CVARNDbEmbedded db;
+  {
+    CSettingsStart start;
+    start.Begin(db, Folder() + "-elsewhere", "", kxtest::DatabaseNameOfTest(""));
+    ASSERT_TRUE(start.FreshHome());
+    start.ShowBoxes();
+    EXPECT_EQ(Value("SELECT ShowTreebar FROM preferences"), "YES");
+    try {
+      Value("SELECT COUNT(*) FROM film_format");
+      ADD_FAILURE() << "read without a base";
+    } catch (const nVARNBaseEmbedded::CQueryException& e) {
+      EXPECT_NE(e.m_strMessage.find("cannot move"), std::string::npos) << e.m_strMessage;
+    }
+    std::string error;
+    EXPECT_FALSE(start.Wait(&error));
+    EXPECT_TRUE(start.HasFailed());
+    EXPECT_NE(error.find("cannot move"), std::string::npos) << error;
+    EXPECT_EQ(Value("SELECT Language FROM preferences"), "English");
+    start.Finish();
+  }
+  EXPECT_FALSE(db.IsConnected());
+  SetSettingsDatabase(&m_db);
+  EXPECT_EQ(Value("SELECT 1"), "1");
+  // The answers went with the failure: the test's own database has no such table.
+  EXPECT_THROW(Value("SELECT Language FROM preferences"), nVARNBaseEmbedded::CQueryException);
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+}

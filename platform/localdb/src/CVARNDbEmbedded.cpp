@@ -105,6 +105,10 @@ void CVARNDbEmbedded::o_vLibereRessource(st_mysql_res*& result) {
 
 std::string CVARNDbEmbedded::RunningDataFolder() { return detail::RunningFolder(); }
 
+bool CVARNDbEmbedded::HoldsDatabase(const char* dataFolder, const char* database) {
+  return detail::HoldsDatabase(dataFolder ? dataFolder : "", database ? database : "");
+}
+
 bool CVARNDbEmbedded::DeferSyncs(bool defer) { return detail::DeferSyncs(defer); }
 
 std::function<void()> CVARNDbEmbedded::SetSyncsRestoredHook(std::function<void()> hook) {

@@ -212,13 +212,11 @@ void ApplyUmask(const std::string& folder, mode_t mask) {
 
 }  // namespace
 
-void EnsureServer(const std::string& dataFolder, const std::string& language, int lockTimeoutMs) {
+std::string ResolveDataFolder(const std::string& dataFolder) {
   std::string folder;
   if (dataFolder.empty()) {
     folder = DefaultDataFolder();
-    if (folder.empty())
-      Fail(kErrServer, "The settings database has no folder: neither HOME nor XDG_DATA_HOME names one, and the "
-                       "user's account has no home folder");
+    if (folder.empty()) return folder;
   } else {
     folder = KxLatin9ToUtf8(dataFolder);
     if (folder[0] != '/') {
@@ -227,6 +225,23 @@ void EnsureServer(const std::string& dataFolder, const std::string& language, in
     }
   }
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+bool HoldsDatabase(const std::string& dataFolder, const std::string& database) {
+  const std::string folder = ResolveDataFolder(dataFolder);
+  if (folder.empty() || database.empty()) return true;
+  std::string path = folder + "/";
+  for (char c : database) path += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+void EnsureServer(const std::string& dataFolder, const std::string& language, int lockTimeoutMs) {
+  const std::string folder = ResolveDataFolder(dataFolder);
+  if (folder.empty())
+    Fail(kErrServer, "The settings database has no folder: neither HOME nor XDG_DATA_HOME names one, and the "
+                     "user's account has no home folder");
 
   std::lock_guard<std::mutex> lock(g_serverMutex);
   if (g_ended) Fail(kErrServer, "The settings database server has been stopped and cannot start again");
@@ -385,7 +400,21 @@ RawConnection* OpenOnServer(const std::string& database) {
     throw e;
   }
   std::string create = "CREATE DATABASE IF NOT EXISTS `" + database + "` CHARACTER SET latin1";
-  if (mysql_real_query(m, create.c_str(), create.size()) != 0 || mysql_select_db(m, database.c_str()) != 0) {
+  // A database's folder without its options file (db.opt: its character set) was left by a
+  // process killed between the two while it made the database; the server takes such a
+  // folder for the database and never writes the file: it is written again here.
+  std::string options;
+  {
+    std::lock_guard<std::mutex> lock(g_serverMutex);
+    options = g_folder + "/";
+  }
+  for (char c : database) options += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  options += "/db.opt";
+  std::string alter = "ALTER DATABASE `";
+  alter.append(database).append("` CHARACTER SET latin1");
+  if (mysql_real_query(m, create.c_str(), create.size()) != 0 ||
+      (::access(options.c_str(), F_OK) != 0 && mysql_real_query(m, alter.c_str(), alter.size()) != 0) ||
+      mysql_select_db(m, database.c_str()) != 0) {
     CQueryException e(static_cast<int>(mysql_errno(m)), mysql_error(m));
     mysql_close(m);
     throw e;

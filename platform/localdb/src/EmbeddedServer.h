@@ -21,6 +21,10 @@ bool DeferSyncs(bool defer);
 std::function<void()> SetSyncsRestoredHook(std::function<void()> hook);
 // The folder an empty setting means: $XDG_DATA_HOME/koltoxu/db, else ~/.local/share/koltoxu/db.
 std::string DefaultDataFolder();
+// The data folder a setting names, as the server takes it (empty when none can be named).
+std::string ResolveDataFolder(const std::string& dataFolder);
+// See CVARNDbEmbedded::HoldsDatabase.
+bool HoldsDatabase(const std::string& dataFolder, const std::string& database);
 
 struct RawConnection;
 // Opens a connection to the database, made when missing. Throws CQueryException.

@@ -156,6 +156,25 @@ TEST(LocalDb, RowsAffectedInsertIdsCaseFreeNamesAndEmptyResults) {
   EXPECT_EQ(FirstRow(db, "SHOW TABLES")[0], "remoteservers");
 }
 
+// A process killed while the server made a database leaves its folder without the options
+// file (its character set), which the server then never writes: the next connection does.
+TEST(LocalDb, ADatabaseFolderWithoutItsOptionsGetsThemAgain) {
+  std::string name = DatabaseOfTest();  // its folder's name is in lower case
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string options = ProcessFolder() + "/" + name + "/db.opt";
+  {
+    CVARNDbEmbedded db;
+    Open(db);
+    db.o_ExecuteRequete("CREATE TABLE kept (v varchar(8))");
+    db.o_ExecuteRequete("INSERT INTO kept SET v = ?", {"\xe9t\xe9"});
+  }
+  ASSERT_EQ(::unlink(options.c_str()), 0) << options;
+  CVARNDbEmbedded db;
+  Open(db);
+  EXPECT_NE(kxtest::TempDir::Read(options).find("default-character-set=latin1"), std::string::npos) << options;
+  EXPECT_EQ(FirstRow(db, "SELECT v FROM kept")[0], "\xe9t\xe9");
+}
+
 TEST(LocalDb, NotConnectedStatementsThrowTheReason) {
   CVARNDbEmbedded db;
   EXPECT_THROW(db.o_ExecuteRequete("SELECT 1"), CQueryException);

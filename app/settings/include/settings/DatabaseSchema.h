@@ -2,6 +2,9 @@
 // and the versioned update steps that bring it to the current version at every start.
 #pragma once
 
+#include <settings/DbAccess.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,19 +26,22 @@ constexpr int kCurrentDbVersion = 13;
 // nVARNBaseEmbedded::CQueryException.
 bool CreateVersion1Database();
 
-// Brings the schema up to date: creates the base when the database has none of its tables
-// (or makes again a base whose first start did not end), reads the newest version, runs
-// the steps above it and records the version reached; a lost version record is found
+// Brings the schema up to date: creates the base directly at the current version when the
+// database has none of its tables (or makes again a base whose first start did not end),
+// reads the newest version, runs the steps above it and records the version reached; a lost version record is found
 // again from the schema (FindSchemaVersion) and the update goes on from there. A start
 // interrupted at any point leaves a base the next start finishes or makes again; a base
 // that may hold the user's settings is never made again. Errors are shown.
 void UpdateDatabase();
+// What a new base answers to a read of its single-row tables' columns, known without the
+// base: "SELECT <columns> FROM preferences|derniere_config" (names optionally quoted, an
+// optional LIMIT 1) gives their defaults in one row; any other statement, nothing. For the
+// reads of a fresh home's start (settings::HoldStatementsOfOtherThreads).
+std::optional<std::vector<settings::Row>> AnswerOfANewBase(const char* sql);
 // Runs the steps above the current version (resuming after the last step a failed run
 // completed); reached is the version of the last step that ran. False after a failing
-// step, which is shown and recorded so that the next start resumes there. On a base made
-// at this start (`fresh`), consecutive steps that add columns to one table are written as
-// one ALTER TABLE: the table is rebuilt once for them, not once per column.
-bool ExecuteUpdateRequests(int current, int& reached, bool fresh = false);
+// step, which is shown and recorded so that the next start resumes there.
+bool ExecuteUpdateRequests(int current, int& reached);
 
 // What the schema tells of its version when the record of it is lost (the version table
 // gone or empty while the settings tables exist), read from information_schema.

@@ -4,8 +4,10 @@
 
 #include <localdb/CVARNDbEmbedded.h>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The client every settings operation uses: the application registers its own at
@@ -43,6 +45,16 @@ void CheckSingleRowTables();
 // other threads that write (Execute): a setting written then would be made again with the
 // base by the next start if this one were interrupted. Reads go on. False releases them.
 void HoldWritesOfOtherThreads(bool hold);
+// Before a base made at this start can be read (a fresh home: the program goes on without
+// waiting for it), the statements of the threads other than `holder` wait, but for the reads
+// that `answer` answers without the base (the defaults of a new base's single rows).
+// ReleaseStatementsOfOtherThreads lets them go on (writes then stay held as
+// HoldWritesOfOtherThreads says); after a start that failed (`failure`: its reason) the
+// single rows are still answered and the other statements find no client and throw that
+// reason, until a client is registered again.
+using Answer = std::function<std::optional<std::vector<Row>>(const char* sql)>;
+void HoldStatementsOfOtherThreads(std::thread::id holder, Answer answer);
+void ReleaseStatementsOfOtherThreads(const std::string& failure = "");
 
 // Stored flags: true only for the exact text "YES".
 bool IsYes(const std::optional<std::string>& value);

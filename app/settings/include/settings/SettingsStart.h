@@ -48,6 +48,14 @@ class CSettingsStart {
   void Finish();
   // Whether Begin was called.
   bool Begun() const { return m_begun; }
+  // Whether the start makes a new base (the data folder holds no database of that name): the
+  // preferences are then those of a new base, read without waiting for it
+  // (AnswerOfANewBase); every other statement of another thread waits until the base can be
+  // read, and its writes until the base is on the disk. A Wait is still needed, once the
+  // window can show why the base could not be made.
+  bool FreshHome() const { return m_fresh; }
+  // Whether the start has already failed (without waiting for it).
+  bool HasFailed();
 
  private:
   void Run(nVARNBaseEmbedded::CVARNDbEmbedded& db, std::string dataFolder, std::string language, std::string database);
@@ -62,6 +70,8 @@ class CSettingsStart {
   std::shared_ptr<KxMessageBoxHandler> m_previous;
   bool m_handlerInstalled = false;
   bool m_begun = false;
+  bool m_fresh = false;
+  bool m_failed = false;
   bool m_connected = false;
   std::string m_error;
   std::mutex m_mutex;

@@ -26,6 +26,7 @@
 //                   site's settings in it (servers, a store, a gateway, a colour printer of
 //                   two film sizes and grids, a printer without sizes, the user's
 //                   preferences and last layout, and what the versions up to V add);
+//   version1 FOLDER makes the version-1 base alone (no update);
 //   dump FOLDER     prints the base whole: the version rows, then each table's definition
 //                   and rows, then the files of the database's folder;
 //   updatedump FOLDER  brings the database up to date (printing its messages, "done"),
@@ -218,6 +219,9 @@ int main(int argc, char** argv) {
     std::printf("done\n");
     Dump(argv[2]);
     std::printf("changes %ld\n", KxChangePoints());
+  } else if (mode == "version1") {
+    CreateVersion1Database();
+    std::printf("done\n");
   } else if (mode == "dump") {
     Dump(argv[2]);
   } else if (mode == "site") {

@@ -54,6 +54,10 @@ class CVARNDbEmbedded {
 
   // The data folder the server of this process runs on (empty before it started).
   static std::string RunningDataFolder();
+  // Whether the data folder that `dataFolder` names (as o_InitDataBaseDir takes it; empty: the
+  // user's) holds the database's folder; true when no folder can be named (the start then
+  // says why). A database without its folder is made by the first connection: a new one.
+  static bool HoldsDatabase(const char* dataFolder, const char* database);
   // While a base is first made (its whole schema at once, nothing of the user's in it yet):
   // true lets the server write without waiting for each file to reach the disk; false waits
   // no longer per file again and brings every file of the data folder to the disk once.
