@@ -348,6 +348,12 @@ void FirstImage(benchmark::State& state, bool fresh) {
   state.counters["aeskulap_peak_MiB"] = theirsPeak / 1024.0;
   // The memory row beside its peer as the time row is: ours over Aeskulap's peak.
   state.counters["peak_ratio"] = theirsPeak > 0 ? static_cast<double>(oursPeak) / static_cast<double>(theirsPeak) : 0;
+  const char* which = fresh ? "a fresh-home start" : "a warm start";
+  std::printf("%s to the first image %.0f ms, Aeskulap's %.0f ms: %.2f x (%s Aeskulap's)\n", which, om, tm,
+              tm > 0 ? om / tm : 0, om <= tm ? "at or below" : "above");
+  std::printf("%s's memory with one CT %.1f MiB, Aeskulap's %.1f MiB: %.2f x (%s 100 MiB)\n", which, oursPeak / 1024.0,
+              theirsPeak / 1024.0, theirsPeak > 0 ? static_cast<double>(oursPeak) / static_cast<double>(theirsPeak) : 0,
+              oursPeak < 100 * 1024 ? "under" : "not under");
 }
 
 // ---- a 300-slice series from a DICOMDIR, beside Aeskulap on the same files ----------------

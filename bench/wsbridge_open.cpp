@@ -80,6 +80,7 @@
 #include <filesystem>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -223,6 +224,13 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
+// The opening's median per argument, for the yardstick's row of the same run to be printed
+// beside it with the ratio.
+std::map<int64_t, double>& OpeningMedians() {
+  static std::map<int64_t, double> medians;
+  return medians;
+}
+
 void BM_OpenToFirstPaintedView(benchmark::State& state) {
   Site& site = TheSite(state.range(0) != 0);
   Caller caller;
@@ -302,6 +310,7 @@ void BM_OpenToFirstPaintedView(benchmark::State& state) {
   state.counters["peak_MiB"] = StatusMiB("VmHWM:");
   state.counters["ms"] = Median(ms);
   if (!ms.empty()) state.counters["first_ms"] = ms.front();
+  OpeningMedians()[state.range(0)] = Median(ms);
   if (!frameMs.empty()) state.counters["first_frame_ms"] = frameMs.front();
   if (!layoutMs.empty()) state.counters["first_layout_ms"] = layoutMs.front();
   state.counters["frame_ms"] = Median(frameMs);
@@ -429,6 +438,8 @@ void BM_DragMainPlaneLine(benchmark::State& state) {
   state.counters["motions"] = static_cast<double>(ms.size());
   state.counters["cpu_ms"] = Median(cpuMs);
   state.counters["missed"] = missed;
+  std::printf("dragging the main plane's line: %.1f ms a motion, %.0f pictures a second (%s 60)\n", median,
+              median > 0 ? 1000.0 / median : 0.0, median > 0 && 1000.0 / median >= 60 ? "at or above" : "below");
 }
 
 // A whole workspace session on the 300-slice series, one step after the other in one
@@ -633,6 +644,14 @@ void BM_Yardstick_VtkFirstViews(benchmark::State& state) {
   state.counters["ms"] = Median(ms);
   if (!ms.empty()) state.counters["first_ms"] = ms.front();
   state.counters["slices"] = kSlices;
+  // Beside the opening of the same images in this run (the opening rows run first).
+  if (const auto opening = OpeningMedians().find(state.range(0)); opening != OpeningMedians().end() && Median(ms) > 0) {
+    const double ratio = opening->second / Median(ms);
+    state.counters["opening_ratio"] = ratio;
+    std::printf("workspace opening (images loaded %s) %.0f ms, its VTK yardstick %.0f ms: %.2f x (%s its yardstick)\n",
+                state.range(0) != 0 ? "frame-wise" : "whole", opening->second, Median(ms), ratio,
+                ratio <= 1.0 ? "at or below" : "above");
+  }
 }
 
 #endif
