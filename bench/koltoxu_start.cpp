@@ -27,6 +27,7 @@
 #include <testsupport/Process.h>
 #include <testsupport/TempDir.h>
 #include <testsupport/XvfbMonitors.h>
+#include <win32/cnumbers.h>
 #include <win32/registry.h>
 
 #include <benchmark/benchmark.h>
@@ -118,13 +119,26 @@ bool StartOnce(kxtest::XScreen& x, const Folders& folders, double& seconds, long
   return true;
 }
 
+// The private display every row starts the programs on: the control monitor, then the
+// viewer monitor to its right. Null, the benchmark skipped with the reason, when it cannot start.
+std::unique_ptr<kxtest::XvfbMonitors> TwoMonitors(benchmark::State& state) {
+  auto xvfb = std::make_unique<kxtest::XvfbMonitors>(std::vector<kxtest::TestMonitor>{
+      {"CONTROL", 0, 0, kWidth, kHeight, 340, 270, true}, {"VIEWER", kWidth, 0, kWidth, kHeight, 340, 270, false}});
+  if (xvfb->Ready()) return xvfb;
+  state.SkipWithError(xvfb->Why().c_str());
+  return nullptr;
+}
+
+// The peer of the rows beside Aeskulap; the benchmark skipped when it is missing.
+bool AeskulapInstalled(benchmark::State& state) {
+  if (::access(KX_AESKULAP, X_OK) == 0) return true;
+  state.SkipWithError("Aeskulap is not installed (scripts/packages-bench.txt)");
+  return false;
+}
+
 void Run(benchmark::State& state, bool cold) {
-  kxtest::XvfbMonitors xvfb({{"CONTROL", 0, 0, kWidth, kHeight, 340, 270, true},
-                             {"VIEWER", kWidth, 0, kWidth, kHeight, 340, 270, false}});
-  if (!xvfb.Ready()) {
-    state.SkipWithError(xvfb.Why().c_str());
-    return;
-  }
+  const auto xvfb = TwoMonitors(state);
+  if (!xvfb) return;
   kxtest::XScreen x;
   auto folders = std::make_unique<Folders>();
   double seconds = 0;
@@ -296,16 +310,9 @@ struct AeskulapHome {
 // Each iteration starts ours, then Aeskulap, on the same 512 x 512 CT file: warm (the same
 // folders as a start before) or fresh (new folders and home for every start).
 void FirstImage(benchmark::State& state, bool fresh) {
-  if (::access(KX_AESKULAP, X_OK) != 0) {
-    state.SkipWithError("Aeskulap is not installed (scripts/packages-bench.txt)");
-    return;
-  }
-  kxtest::XvfbMonitors xvfb({{"CONTROL", 0, 0, kWidth, kHeight, 340, 270, true},
-                             {"VIEWER", kWidth, 0, kWidth, kHeight, 340, 270, false}});
-  if (!xvfb.Ready()) {
-    state.SkipWithError(xvfb.Why().c_str());
-    return;
-  }
+  if (!AeskulapInstalled(state)) return;
+  const auto xvfb = TwoMonitors(state);
+  if (!xvfb) return;
   kxtest::XScreen x;
   kxtest::TempDir files("kx-bench-first-image");
   const auto written = kxtest::WriteCtSeries(files.File("ct"), 1, 512);
@@ -349,9 +356,9 @@ void FirstImage(benchmark::State& state, bool fresh) {
   // The memory row beside its peer as the time row is: ours over Aeskulap's peak.
   state.counters["peak_ratio"] = theirsPeak > 0 ? static_cast<double>(oursPeak) / static_cast<double>(theirsPeak) : 0;
   const char* which = fresh ? "a fresh-home start" : "a warm start";
-  std::printf("%s to the first image %.0f ms, Aeskulap's %.0f ms: %.2f x (%s Aeskulap's)\n", which, om, tm,
+  KxPrintfC("%s to the first image %.0f ms, Aeskulap's %.0f ms: %.2f x (%s Aeskulap's)\n", which, om, tm,
               tm > 0 ? om / tm : 0, om <= tm ? "at or below" : "above");
-  std::printf("%s's memory with one CT %.1f MiB, Aeskulap's %.1f MiB: %.2f x (%s 100 MiB)\n", which, oursPeak / 1024.0,
+  KxPrintfC("%s's memory with one CT %.1f MiB, Aeskulap's %.1f MiB: %.2f x (%s 100 MiB)\n", which, oursPeak / 1024.0,
               theirsPeak / 1024.0, theirsPeak > 0 ? static_cast<double>(oursPeak) / static_cast<double>(theirsPeak) : 0,
               oursPeak < 100 * 1024 ? "under" : "not under");
 }
@@ -424,16 +431,9 @@ bool OpenFromTree(kxtest::XScreen& x, const std::string& dicomdir, const std::ve
 }
 
 void BM_FirstImageOfACdSeries(benchmark::State& state) {
-  if (::access(KX_AESKULAP, X_OK) != 0) {
-    state.SkipWithError("Aeskulap is not installed (scripts/packages-bench.txt)");
-    return;
-  }
-  kxtest::XvfbMonitors xvfb({{"CONTROL", 0, 0, kWidth, kHeight, 340, 270, true},
-                             {"VIEWER", kWidth, 0, kWidth, kHeight, 340, 270, false}});
-  if (!xvfb.Ready()) {
-    state.SkipWithError(xvfb.Why().c_str());
-    return;
-  }
+  if (!AeskulapInstalled(state)) return;
+  const auto xvfb = TwoMonitors(state);
+  if (!xvfb) return;
   kxtest::XScreen x;
   // The CD: the slices under IMAGES with names a DICOMDIR can hold (eight capitals or digits);
   // dcmmkdir invents the identifiers the phantom files leave out (patient ID, study date).
@@ -491,9 +491,9 @@ void BM_FirstImageOfACdSeries(benchmark::State& state) {
   state.counters["aeskulap_loaded_peak_MiB"] = theirsPeak / 1024.0;
   const double peakRatio = theirsPeak > 0 ? static_cast<double>(oursPeak) / static_cast<double>(theirsPeak) : 0;
   state.counters["loaded_peak_ratio"] = peakRatio;
-  std::printf("300-slice series memory %.0f MiB, Aeskulap's %.0f MiB: %.2f x (%s 1.2 x Aeskulap's)\n",
+  KxPrintfC("300-slice series memory %.0f MiB, Aeskulap's %.0f MiB: %.2f x (%s 1.2 x Aeskulap's)\n",
               oursPeak / 1024.0, theirsPeak / 1024.0, peakRatio, peakRatio <= 1.2 ? "at most" : "more than");
-  std::printf("first image from a CD series %.0f ms, Aeskulap's %.0f ms: %.2f x (%s Aeskulap's)\n", om, tm,
+  KxPrintfC("first image from a CD series %.0f ms, Aeskulap's %.0f ms: %.2f x (%s Aeskulap's)\n", om, tm,
               tm > 0 ? om / tm : 0, om <= tm ? "at or below" : "above");
 }
 

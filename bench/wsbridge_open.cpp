@@ -438,7 +438,7 @@ void BM_DragMainPlaneLine(benchmark::State& state) {
   state.counters["motions"] = static_cast<double>(ms.size());
   state.counters["cpu_ms"] = Median(cpuMs);
   state.counters["missed"] = missed;
-  std::printf("dragging the main plane's line: %.1f ms a motion, %.0f pictures a second (%s 60)\n", median,
+  KxPrintfC("dragging the main plane's line: %.1f ms a motion, %.0f pictures a second (%s 60)\n", median,
               median > 0 ? 1000.0 / median : 0.0, median > 0 && 1000.0 / median >= 60 ? "at or above" : "below");
 }
 
@@ -648,7 +648,7 @@ void BM_Yardstick_VtkFirstViews(benchmark::State& state) {
   if (const auto opening = OpeningMedians().find(state.range(0)); opening != OpeningMedians().end() && Median(ms) > 0) {
     const double ratio = opening->second / Median(ms);
     state.counters["opening_ratio"] = ratio;
-    std::printf("workspace opening (images loaded %s) %.0f ms, its VTK yardstick %.0f ms: %.2f x (%s its yardstick)\n",
+    KxPrintfC("workspace opening (images loaded %s) %.0f ms, its VTK yardstick %.0f ms: %.2f x (%s its yardstick)\n",
                 state.range(0) != 0 ? "frame-wise" : "whole", opening->second, Median(ms), ratio,
                 ratio <= 1.0 ? "at or below" : "above");
   }
