@@ -44,6 +44,10 @@ class ZRMFC_ButtonStage : public RPL_Stage {
   std::vector<std::uintptr_t> FaceKey();
 
  private:
+  // The pictures the current state's face is put together from, bottom first (an entry is
+  // null while its picture is missing); empty for a state that shows none.
+  std::vector<TI_Raster*> StateLayers() const;
+
   ZRMFC_ButtonRcManager* m_manager;
   ZRMFC_eStateButton m_state;
   ZRMFC_eTypeImage m_typeImage;

@@ -103,32 +103,45 @@ void PutOver(TI_Raster& dst, TI_Raster* src) {
 
 }  // namespace
 
+std::vector<TI_Raster*> ZRMFC_ButtonStage::StateLayers() const {
+  if (m_onglet) {
+    switch (m_state) {
+      case ZRMFC_STATE_NORMAL:
+      case ZRMFC_STATE_DISABLED:
+        return {ZRMFC_ButtonRcManager::o_GetRasterNormOnglet()};
+      case ZRMFC_STATE_PUSHED:
+        return {ZRMFC_ButtonRcManager::o_GetRasterSelectOnglet()};
+      case ZRMFC_STATE_FOCUSED:
+        return {ZRMFC_ButtonRcManager::o_GetRasterFocusedOnglet()};
+      default:
+        return {};
+    }
+  }
+  TI_Raster* picture = m_manager ? m_manager->o_GetRasterNorm(m_typeImage) : nullptr;
+  switch (m_state) {
+    case ZRMFC_STATE_FOCUSED:
+      return {ZRMFC_ButtonRcManager::o_GetRasterFocusedBg(m_typeImage), picture};
+    case ZRMFC_STATE_PUSHED:
+      return {ZRMFC_ButtonRcManager::o_GetRasterSelectBg(m_typeImage), picture};
+    case ZRMFC_STATE_NORMAL:
+    case ZRMFC_STATE_DISABLED:
+      return {ZRMFC_ButtonRcManager::o_GetRasterNormBg(m_typeImage), picture};
+    default:
+      return {};
+  }
+}
+
 std::vector<std::uintptr_t> ZRMFC_ButtonStage::FaceKey() {
   auto address = [](TI_Raster* r) { return r && r->data ? reinterpret_cast<std::uintptr_t>(r->data) : 0; };
   // The model that sizes the output, then the layers of the state, as Work puts them.
   TI_Raster* model = m_onglet ? ZRMFC_ButtonRcManager::o_GetRasterNormOnglet()
                               : ZRMFC_ButtonRcManager::o_GetRasterFocusedBg(m_typeImage);
-  std::vector<TI_Raster*> layers;
-  if (m_onglet) {
-    if (m_state == ZRMFC_STATE_NORMAL || m_state == ZRMFC_STATE_DISABLED)
-      layers.push_back(ZRMFC_ButtonRcManager::o_GetRasterNormOnglet());
-    else if (m_state == ZRMFC_STATE_PUSHED)
-      layers.push_back(ZRMFC_ButtonRcManager::o_GetRasterSelectOnglet());
-    else if (m_state == ZRMFC_STATE_FOCUSED)
-      layers.push_back(ZRMFC_ButtonRcManager::o_GetRasterFocusedOnglet());
-  } else if (m_state == ZRMFC_STATE_FOCUSED || m_state == ZRMFC_STATE_NORMAL || m_state == ZRMFC_STATE_DISABLED ||
-             m_state == ZRMFC_STATE_PUSHED) {
-    layers.push_back(m_state == ZRMFC_STATE_FOCUSED  ? ZRMFC_ButtonRcManager::o_GetRasterFocusedBg(m_typeImage)
-                     : m_state == ZRMFC_STATE_PUSHED ? ZRMFC_ButtonRcManager::o_GetRasterSelectBg(m_typeImage)
-                                                     : ZRMFC_ButtonRcManager::o_GetRasterNormBg(m_typeImage));
-    layers.push_back(m_manager ? m_manager->o_GetRasterNorm(m_typeImage) : nullptr);
-  }
   std::vector<std::uintptr_t> key{address(model)};
-  for (TI_Raster* layer : layers) {
+  if (!key.front()) return {};
+  for (TI_Raster* layer : StateLayers()) {
     if (!address(layer)) return {};
     key.push_back(address(layer));
   }
-  if (!key.front()) return {};
   std::uint32_t alpha = 0;
   static_assert(sizeof alpha == sizeof m_normalAlpha);
   std::memcpy(&alpha, &m_normalAlpha, sizeof alpha);
@@ -145,31 +158,13 @@ void ZRMFC_ButtonStage::Work([[maybe_unused]] int i) {
   const int rgb = static_cast<int>(((m_colour & 0xFF) << 16) | (m_colour & 0xFF00) | ((m_colour >> 16) & 0xFF));
   out->SetBgValue(rgb, nullptr);
 
-  if (m_onglet) {
-    switch (m_state) {
-      case ZRMFC_STATE_NORMAL:
-      case ZRMFC_STATE_DISABLED:
-        PutOver(*out, ZRMFC_ButtonRcManager::o_GetRasterNormOnglet());
-        break;
-      case ZRMFC_STATE_PUSHED:
-        PutOver(*out, ZRMFC_ButtonRcManager::o_GetRasterSelectOnglet());
-        break;
-      case ZRMFC_STATE_FOCUSED:
-        PutOver(*out, ZRMFC_ButtonRcManager::o_GetRasterFocusedOnglet());
-        break;
-      default:
-        break;
-    }
+  const std::vector<TI_Raster*> layers = StateLayers();
+  if (layers.empty()) return;
+  // Tabs and the focused face are put straight onto the button's colour.
+  if (m_onglet || m_state == ZRMFC_STATE_FOCUSED) {
+    for (TI_Raster* layer : layers) PutOver(*out, layer);
     return;
   }
-
-  TI_Raster* picture = m_manager ? m_manager->o_GetRasterNorm(m_typeImage) : nullptr;
-  if (m_state == ZRMFC_STATE_FOCUSED) {
-    PutOver(*out, ZRMFC_ButtonRcManager::o_GetRasterFocusedBg(m_typeImage));
-    PutOver(*out, picture);
-    return;
-  }
-  if (m_state != ZRMFC_STATE_NORMAL && m_state != ZRMFC_STATE_DISABLED && m_state != ZRMFC_STATE_PUSHED) return;
 
   TI_Raster composed;
   composed.width = out->width;
@@ -179,9 +174,7 @@ void ZRMFC_ButtonStage::Work([[maybe_unused]] int i) {
   composed.Allocate();
   if (!composed.data) return;
   composed.SetBgValue(0, nullptr);  // fully transparent
-  PutOver(composed, m_state == ZRMFC_STATE_PUSHED ? ZRMFC_ButtonRcManager::o_GetRasterSelectBg(m_typeImage)
-                                                  : ZRMFC_ButtonRcManager::o_GetRasterNormBg(m_typeImage));
-  PutOver(composed, picture);
+  for (TI_Raster* layer : layers) PutOver(composed, layer);
   const bool disabled = m_state == ZRMFC_STATE_DISABLED;
   if (disabled || m_normalGrey) composed.ToGreyscale();
   composed.AttenuateChannel(disabled ? 0.25f : m_normalAlpha, 3);
