@@ -228,11 +228,22 @@ std::string ResolveDataFolder(const std::string& dataFolder) {
   return folder;
 }
 
+namespace {
+
+// The folder the server keeps a database in (its names in lower case, as the server is
+// started to keep them).
+std::string DatabaseFolder(const std::string& dataFolder, const std::string& database) {
+  std::string path = dataFolder + "/";
+  for (char c : database) path += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return path;
+}
+
+}  // namespace
+
 bool HoldsDatabase(const std::string& dataFolder, const std::string& database) {
   const std::string folder = ResolveDataFolder(dataFolder);
   if (folder.empty() || database.empty()) return true;
-  std::string path = folder + "/";
-  for (char c : database) path += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string path = DatabaseFolder(folder, database);
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 || errno != ENOENT;
 }
@@ -406,10 +417,8 @@ RawConnection* OpenOnServer(const std::string& database) {
   std::string options;
   {
     std::lock_guard<std::mutex> lock(g_serverMutex);
-    options = g_folder + "/";
+    options = DatabaseFolder(g_folder, database) + "/db.opt";
   }
-  for (char c : database) options += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  options += "/db.opt";
   std::string alter = "ALTER DATABASE `";
   alter.append(database).append("` CHARACTER SET latin1");
   if (mysql_real_query(m, create.c_str(), create.size()) != 0 ||
