@@ -13,9 +13,11 @@
 #include <koltoxu/VARNViewerView.h>
 
 #include <mfcui/CWnd.h>
+#include <raycaster/Vol_Dat_GrpData.h>
 
 #include <testsupport/TempDir.h>
 #include <testsupport/WindowDriver.h>
+#include <viewgrid/Dsp_GrpManager.h>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,16 @@ class StartedFrameFixture : public ::testing::Test {
 
   // The grid's first view, made the frame's active view.
   CVARNViewerView* ActiveView();
+
+  // The first manager of a workspace layout whose group data is a volume (null when none).
+  static Vol_Dat_GrpData* VolumeGroup(Dsp_Manager* manager) {
+    if (!manager) return nullptr;
+    if (auto* data = dynamic_cast<Vol_Dat_GrpData*>(manager->GetGrpData()); data && data->GetVolData()) return data;
+    if (auto* group = dynamic_cast<Dsp_GrpManager*>(manager))
+      for (int i = 0; i < group->GetNSubManagers(); ++i)
+        if (Vol_Dat_GrpData* found = VolumeGroup(group->GetSubManager(i).get())) return found;
+    return nullptr;
+  }
 
   // A pydicom sample alone (dcmodify's -i arguments change it first), opened and shown in
   // the one cell once loaded.

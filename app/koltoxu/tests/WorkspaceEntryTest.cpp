@@ -119,16 +119,6 @@ TEST_F(WorkspaceEntryTest, TheComparativeCommandTakesTheComparedStudyNotTheCurre
   EXPECT_FALSE(frame->IsWorkspaceOpen());
 }
 
-// The volume of the first manager of a layout whose group data is one (null when none).
-Vol_Dat_GrpData* VolumeGroup(Dsp_Manager* manager) {
-  if (!manager) return nullptr;
-  if (auto* data = dynamic_cast<Vol_Dat_GrpData*>(manager->GetGrpData()); data && data->GetVolData()) return data;
-  if (auto* group = dynamic_cast<Dsp_GrpManager*>(manager))
-    for (int i = 0; i < group->GetNSubManagers(); ++i)
-      if (Vol_Dat_GrpData* found = VolumeGroup(group->GetSubManager(i).get())) return found;
-  return nullptr;
-}
-
 // With a second study in the document (another patient's series of 12 slices of 96 x 96,
 // read from its own files beside the shown one's 16 of 128 x 128), the comparative command
 // opens the workspace on the compared study once its images are read: its volume, its

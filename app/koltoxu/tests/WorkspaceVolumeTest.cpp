@@ -99,15 +99,6 @@ class WorkspaceVolumeTest : public StartedFrameFixture {
     return frame->IsWorkspaceOpen() ? composer : nullptr;
   }
 
-  // The first manager of the layout whose group data is a volume.
-  static Vol_Dat_GrpData* VolumeGroup(Dsp_Manager* manager) {
-    if (!manager) return nullptr;
-    if (auto* data = dynamic_cast<Vol_Dat_GrpData*>(manager->GetGrpData()); data && data->GetVolData()) return data;
-    if (auto* group = dynamic_cast<Dsp_GrpManager*>(manager))
-      for (int i = 0; i < group->GetNSubManagers(); ++i)
-        if (Vol_Dat_GrpData* found = VolumeGroup(group->GetSubManager(i).get())) return found;
-    return nullptr;
-  }
 
   std::vector<std::string> messages;
   KxMessageBoxHandler previous;
