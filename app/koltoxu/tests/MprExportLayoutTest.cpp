@@ -13,6 +13,7 @@
 #include <film/CFilmComposeurDlg.h>
 #include <film/CImageBox.h>
 #include <testsupport/CtSeries.h>
+#include <testsupport/TempDir.h>
 #include <win32/files.h>
 #include <win32/messagebox.h>
 
@@ -141,6 +142,9 @@ class MprExportLayoutTest : public StartedFrameFixture {
 
  private:
   KxMessageBoxHandler m_previous = nullptr;
+  // The temporary folder, and with it the spool folder the exports make their folders in, is
+  // the test's own: other test programs' exports run beside it and come and go there.
+  kxtest::OwnTempRoot m_ownTemp;
 };
 
 TEST_F(MprExportLayoutTest, TheExportLayoutShowsTheExportDialog) {
