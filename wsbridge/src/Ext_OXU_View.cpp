@@ -1,5 +1,6 @@
 #include <wsbridge/Ext_OXU_View.h>
 #include <win32/cnumbers.h>
+#include <win32/codepage.h>
 
 #include <libintl.h>
 
@@ -64,8 +65,6 @@ constexpr UINT kSectionOption = 13017;
 bool HasModeSection(E_OXU_MODE mode) {
   return mode == OXU_MODE_CURVILINEAR || mode == OXU_MODE_COMPARE || mode == OXU_MODE_MPR_3D || mode == OXU_MODE_VA;
 }
-
-std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 }  // namespace
 
@@ -227,14 +226,14 @@ void Ext_OXU_View::UpdateTextNextToSlider(const std::string& action, Dsp_QueryIn
   // The slider works in thousandths of a millimetre.
   char text[32];
   KxSnprintfC(text, sizeof text, "%.2f mm", query->GetValue() / 1000.0);
-  toolbar->o_SetStaticText(kThicknessText, Wide(text));
+  toolbar->o_SetStaticText(kThicknessText, KxLatin9ToWide(text));
 }
 
 void Ext_OXU_View::UpdateStaticText(const std::string& action, Dsp_QueryStringValue* query) {
   ZRMFC_VarnToolBarSection* toolbar = o_GetToolbar();
   if (action != "TEXT_CURRENT_STEP" || !toolbar || !query) return;
   toolbar->EnableWindow(kCurrentStepText, query->GetIsAvailable());
-  if (query->GetIsAvailable()) toolbar->o_SetStaticText(kCurrentStepText, Wide(query->GetValue()));
+  if (query->GetIsAvailable()) toolbar->o_SetStaticText(kCurrentStepText, KxLatin9ToWide(query->GetValue()));
 }
 
 void Ext_OXU_View::OnToolbarCommand(UINT id) { TreatCmd(id); }

@@ -25,6 +25,7 @@
 #include <imagebank/CVARNImage.h>
 #include <mfcui/CCmdTarget.h>
 #include <widgetkit/ZRMFC_VarnToolBarSection.h>
+#include <win32/codepage.h>
 
 #include <cmath>
 #include <cstdio>
@@ -38,9 +39,7 @@ constexpr UINT ID_RED_LABEL = 16274, ID_BLUE_LABEL = 16276,
                ID_RED_TEXT = 16277, ID_BLUE_TEXT = 16279;
 constexpr UINT ID_CINE_RATE_TEXT = 1071;
 
-std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-
-std::wstring Number(long value) { return Wide(std::to_string(value)); }
+std::wstring Number(long value) { return KxLatin9ToWide(std::to_string(value)); }
 
 // The working mode the toolbar shows as selected.
 int SelectedMode() {
@@ -118,7 +117,7 @@ void CVARNViewerView::UpdateImageCounter() {
   bar->o_SetValueSlider(static_cast<int>(ID_IMAGE_SLIDER), position);
   char text[32];
   std::snprintf(text, sizeof text, "%d / %d", position, n);
-  bar->o_SetStaticText(static_cast<int>(ID_IMAGE_COUNTER_TEXT), Wide(text));
+  bar->o_SetStaticText(static_cast<int>(ID_IMAGE_COUNTER_TEXT), KxLatin9ToWide(text));
 }
 
 // ---------------------------------------------------------------- sliders and texts

@@ -44,6 +44,13 @@ std::string KxLatin9ToUtf8(std::string_view text) {
   return out;
 }
 
+std::wstring KxLatin9ToWide(std::string_view text) {
+  std::wstring out;
+  out.reserve(text.size());
+  for (char c : text) out.push_back(static_cast<wchar_t>(KxLatin9ToUnicode(static_cast<unsigned char>(c))));
+  return out;
+}
+
 bool KxUtf8ToLatin9(std::string_view text, std::string& out) {
   std::string result;
   result.reserve(text.size());

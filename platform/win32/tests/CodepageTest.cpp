@@ -29,6 +29,14 @@ TEST(Codepage, ConversionTable) {
   }
 }
 
+// The texts the toolbars show go as wide characters: each byte its code point, never a
+// sign-extended char (0xE9 read as -23 showed "D?finition").
+TEST(Codepage, Latin9AsWideCharacters) {
+  EXPECT_EQ(KxLatin9ToWide("D\xE9" "finition"), L"D\u00E9finition");
+  EXPECT_EQ(KxLatin9ToWide("\xA4 \xBD\xFF"), L"\u20AC \u0153\u00FF");  // euro, oe, y with diaeresis
+  EXPECT_EQ(KxLatin9ToWide(""), L"");
+}
+
 TEST(Codepage, RefusesWhatTheCodePageCannotHold) {
   const char* refused[] = {
       "\xC2\xA4",          // the currency sign of Latin-1, replaced by the euro sign

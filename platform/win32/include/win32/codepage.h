@@ -11,6 +11,8 @@ char32_t KxLatin9ToUnicode(unsigned char c);
 int KxUnicodeToLatin9(char32_t cp);
 // ISO-8859-15 text as UTF-8 (always possible).
 std::string KxLatin9ToUtf8(std::string_view text);
+// ISO-8859-15 text as wide characters (one code point each).
+std::wstring KxLatin9ToWide(std::string_view text);
 // UTF-8 text as ISO-8859-15; false (out unchanged) when the text is not valid UTF-8 or
 // holds a character the code page cannot hold.
 bool KxUtf8ToLatin9(std::string_view text, std::string& out);
