@@ -845,7 +845,7 @@ TEST_F(FilmComposerProgram, AFilmWhoseStudyAnotherFileReplacedSavesWhole) {
   const std::vector<std::string> other =
       kxtest::WriteCtSeries(data + "/other", 1, 128, "1.2.826.0.1.3680043.9.7433.72");
   ASSERT_EQ(other.size(), 1u);
-  programtest::OpenByTheFileMenu(*x, other[0], "koltoxu_film_program_replaced_open");
+  ASSERT_TRUE(programtest::OpenByTheFileMenu(*x, other[0], "koltoxu_film_program_replaced_open"));
   ASSERT_TRUE(programtest::WaitFor([&] { return OtherWindow() == 0; }, 60)) << "the file dialog stays";
   // The file dialog leaves no window with the keyboard, and the composer takes no click
   // until it has had a first one (a click on "Save as..." did nothing then): a click on its

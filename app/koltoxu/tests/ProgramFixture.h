@@ -360,32 +360,46 @@ class OnXvfb : public ::testing::Test {
 
 // Opens the File menu with Alt then F (the menu bar lies above the monitor with the
 // caption) and takes its "Open..." entry by its mnemonic; in the file dialog that comes,
-// the path is typed and Return pressed. The dialog is left as a picture.
-inline void OpenByTheFileMenu(kxtest::XScreen& x, const std::string& path, const std::string& shot) {
+// the path is typed and Return pressed. The dialog is left as a picture. Fails when no
+// dialog took the keyboard or when it did not take the path.
+inline ::testing::AssertionResult OpenByTheFileMenu(kxtest::XScreen& x, const std::string& path, const std::string& shot) {
   // A click in the empty view gives the frame the keyboard.
   x.Click(kMonitorWidth * 2 / 3, kMonitorHeight / 3);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const unsigned long frame = x.FocusWindow();
   x.Key("Alt_L");
   x.Key("f");
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  // The path is typed once the dialog (in the middle of the monitor, away from the menu) has
-  // shown and holds still: typed before it, the keys went nowhere on a loaded machine.
-  const QRect middle(kMonitorWidth / 4, kMonitorHeight / 4, kMonitorWidth / 2, kMonitorHeight / 2);
-  const QImage before = x.Screen().copy(middle);
   x.Key("o");
-  QImage previous;
-  int same = 0;
-  WaitFor(
+  // The path is typed once the dialog holds the keyboard: typed before, the keys went
+  // elsewhere on a loaded machine. (Waiting for the screen to hold still never ended while
+  // the file name's caret blinked.) A menu's popup is no dialog: the dialog is wide.
+  unsigned long dialog = 0;
+  const bool shown = WaitFor(
       [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const QImage now = x.Screen().copy(middle);
-        same = now != before && !previous.isNull() && now == previous ? same + 1 : 0;
-        previous = now;
-        return same >= 2;
+        dialog = x.FocusWindow();
+        if (dialog == 0 || dialog == frame) return false;
+        const std::vector<int> g = x.Geometry(dialog);
+        return g.size() == 4 && g[2] >= 300;
       },
       60);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Save(x.Screen(), shot + "_dialog.png");
+  if (!shown) return ::testing::AssertionFailure() << "no file dialog took the keyboard";
   x.Type(path);
-  x.Key("Return");
+  // Return opens the path and the dialog goes. On a loaded machine the name's completion
+  // list can show while the path is typed and take the first Return for itself: Return
+  // again while the dialog keeps the keyboard 5 s later.
+  bool gone = false;
+  for (int tries = 0; tries < 6 && !gone; ++tries) {
+    x.Key("Return");
+    gone = WaitFor([&] { return x.FocusWindow() != dialog; }, 5);
+  }
+  if (!gone) {
+    Save(x.Screen(), shot + "_dialog_stays.png");
+    return ::testing::AssertionFailure() << "the file dialog kept the keyboard after Return";
+  }
+  return ::testing::AssertionSuccess();
 }
 
 // The child has the program's configuration folder, whose station key protects the stored

@@ -142,14 +142,15 @@ class ProgramStore : public OnXvfb {
   }
 
   // Opens the CD's series from the tree bar into the 2 x 2 grid and sends the displayed
-  // cells to the film composer (F2); answers the composer's window.
-  unsigned long ComposerWithTheSeries(const std::string& cd) {
+  // cells to the film composer (F2) once the given number of cells shows the image (a file
+  // that cannot be read shows the error picture instead); answers the composer's window.
+  unsigned long ComposerWithTheSeries(const std::string& cd, int imagesShown = 4) {
     if (!Run({"/dicomdir:" + cd + "/DICOMDIR"})) return 0;
     if (!WaitFor([&] { return x->Screen().pixel(4, 300) != qRgb(0, 0, 0); }, 60)) return 0;
     std::this_thread::sleep_for(std::chrono::seconds(2));
     Save(x->Screen(), "koltoxu_program_store_tree.png");
     x->Click(110, 73, 2);
-    Shows([&](const QImage& s) { return GridShowing(s, 2, 2, 565) == 4; }, 60, "koltoxu_program_store_grid.png");
+    Shows([&](const QImage& s) { return GridShowing(s, 2, 2, 565) == imagesShown; }, 60, "koltoxu_program_store_grid.png");
     const std::set<unsigned long> before = Windows();
     x->MoveTo(kTreeBarWidth + kViewWidth / 4, kViewHeight / 4);
     x->Key("F2");
@@ -162,10 +163,10 @@ class ProgramStore : public OnXvfb {
   // The program's settings with the store row ("description host port AE [options]") and
   // the 2 x 2 grid, then the CD's series sent to the composer: answers the composer's window
   // (0 when it did not show).
-  unsigned long ComposerSendingTo(const std::string& cd, const std::string& storeRow) {
+  unsigned long ComposerSendingTo(const std::string& cd, const std::string& storeRow, int imagesShown = 4) {
     WriteProgramDatabase(setUp, {{"KX_PROGRAM_DB_STORE", storeRow}, {"KX_PROGRAM_DB_IMAGE_LAYOUT", "2x2"}});
     if (HasFatalFailure()) return 0;
-    return ComposerWithTheSeries(cd);
+    return ComposerWithTheSeries(cd, imagesShown);
   }
 
   // Clicks Archive in the composer (its template's button at 7, 399, 70 x 16 dialog units)
@@ -661,7 +662,8 @@ TEST_F(ProgramStore, AFilmHoldingTheErrorPictureIsRefusedByArchiveAndKeptAndNoth
   }
   kxtest::StoreScp scp({});
   ASSERT_TRUE(scp.Ready());
-  const unsigned long composer = ComposerSendingTo(cd, "PACS 127.0.0.1 " + std::to_string(scp.Port()) + " KXSCP");
+  // Three cells show the image, the fourth the error picture.
+  const unsigned long composer = ComposerSendingTo(cd, "PACS 127.0.0.1 " + std::to_string(scp.Port()) + " KXSCP", 3);
   ASSERT_NE(composer, 0u) << "no film composer";
   const std::vector<int> g = x->Geometry(composer);
   for (int attempt = 0; attempt < 2; ++attempt) {

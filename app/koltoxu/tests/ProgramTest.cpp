@@ -846,7 +846,7 @@ TEST_F(ProgramMenus, OpensADicomFileByTheFileMenuAndItsFileDialog) {
   ASSERT_EQ(slice.size(), 1u);
   if (!Run()) return;
   ASSERT_TRUE(ShowsToolbar());
-  OpenByTheFileMenu(*x, slice[0], "koltoxu_program_menu_open_file");
+  ASSERT_TRUE(OpenByTheFileMenu(*x, slice[0], "koltoxu_program_menu_open_file"));
   EXPECT_TRUE(Shows([](const QImage& s) { return GridShowing(s, 1, 1) == 1; }, 60,
                     "koltoxu_program_menu_open_file.png"))
       << "the image is not in the view";
@@ -862,7 +862,7 @@ TEST_F(ProgramMenus, OpensAFolderStudyByTheFileMenu) {
   ASSERT_TRUE(folder.Ready());
   if (!Run()) return;
   ASSERT_TRUE(ShowsToolbar());
-  OpenByTheFileMenu(*x, folder.study, "koltoxu_program_menu_open_folder_study");
+  ASSERT_TRUE(OpenByTheFileMenu(*x, folder.study, "koltoxu_program_menu_open_folder_study"));
   EXPECT_TRUE(Shows([](const QImage& s) { return GridShowing(s, 2, 2) == 4; }, 90,
                     "koltoxu_program_menu_open_folder_study.png"))
       << "the 2 x 2 grid did not fill";
@@ -889,7 +889,7 @@ TEST_F(ProgramMenus, OpensAServedStudyByTheFileMenu) {
   ASSERT_TRUE(served.Ready());
   if (!Run({}, served.Env())) return;
   ASSERT_TRUE(ShowsToolbar());
-  OpenByTheFileMenu(*x, served.study, "koltoxu_program_menu_open_served_study");
+  ASSERT_TRUE(OpenByTheFileMenu(*x, served.study, "koltoxu_program_menu_open_served_study"));
   ASSERT_TRUE(ShowsCells(kFirstSeriesCells, *served.server, 90, "koltoxu_program_menu_open_served_study.png"));
   // "next series": second row, second column of the Navigation section. The button is
   // enabled (drawn in colour, no longer grey) once the frame has taken in the second series;
