@@ -7,6 +7,7 @@
 #include <win32/shellfolders.h>
 
 #include <mysql.h>
+#include <openssl/crypto.h>
 #include <win32/codepage.h>
 
 #include <cctype>
@@ -301,6 +302,12 @@ void EnsureServer(const std::string& dataFolder, const std::string& language, in
   // gets its own back, so the files the program makes afterwards keep their modes.
   const mode_t processUmask = ::umask(077);
   ::umask(processUmask);
+  // The server's start checks the crypto library by putting an allocator of its own in
+  // place and counting what two calls allocate; another thread's allocations through the
+  // library meanwhile fail that check, and the server then ends the whole process. One
+  // allocation first closes the library's allocator to changes: the server sees it fixed
+  // and skips the check, as it does when anything else of the process used the library.
+  OPENSSL_free(OPENSSL_malloc(1));
   const int started = KxKeepingStandardError(
       [&] { return Server().Run([&] { return mysql_library_init(static_cast<int>(args.size()), argv.data(), nullptr); }); });
   ::umask(processUmask);

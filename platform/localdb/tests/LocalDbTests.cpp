@@ -340,6 +340,19 @@ TEST(LocalDb, DeferredSyncsWriteTheSameAndEndWithTheFolderSynced) {
   EXPECT_EQ(FirstRow(db, "SELECT id, txt, n FROM made"), (std::vector<std::string>{"7", "seven", "3"}));
 }
 
+// The server checks at its start that the crypto library's allocations can be counted,
+// counting them through an allocator of its own for a moment: another thread's first
+// allocations through that library at that moment made the check fail and the server
+// refuse to start ("Incompatible OpenSSL version"). The start now succeeds every time.
+TEST(LocalDbProcesses, TheServerStartsWhileAnotherThreadUsesTheCryptoLibrary) {
+  for (int run = 0; run < 5; ++run) {
+    SCOPED_TRACE(run);
+    kxtest::TempDir dir("kx-localdb-crypto");
+    Child child({"crypto", dir.Path() + "/db"});
+    EXPECT_EQ(child.Line(), "ok") << kxtest::TempDir::Read(dir.Path() + "/db/server.log");
+  }
+}
+
 // Starting the server leaves the process's umask as it was: the files the program makes
 // afterwards are not group-writable.
 TEST(LocalDbProcesses, TheServerKeepsTheProcessUmask) {

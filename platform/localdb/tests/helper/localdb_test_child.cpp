@@ -10,8 +10,17 @@
 //                  file it was before, else "moved";
 //   umask FOLDER   sets the umask 022, opens the database, then prints the process's umask
 //                  and the modes of a new file and folder, in octal;
-//   setting FOLDER opens the database and prints @@max_connections and @@sql_mode.
+//   setting FOLDER opens the database and prints @@max_connections and @@sql_mode;
+//   crypto FOLDER  opens the database while another thread makes its first allocations
+//                  through the crypto library the moment the server hooks that library's
+//                  allocator; prints "ok" or "error: <text>".
 #include <localdb/CVARNDbEmbedded.h>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <atomic>
+#include <thread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +49,24 @@ int main(int argc, char** argv) {
   struct stat before {};
   ::fstat(2, &before);
   if (mode == "umask") ::umask(022);
-  if (Connect(db, argv[2], timeout)) return 1;
+  // Another thread of the program (a secure connection, a digest) using the crypto library
+  // for the first time while the server starts: it waits, without allocating, until the
+  // crypto library's allocator is no longer its own, then allocates through it.
+  std::atomic<bool> connected{false};
+  std::thread other;
+  if (mode == "crypto")
+    other = std::thread([&] {
+      while (!connected) {
+        CRYPTO_malloc_fn current = nullptr;
+        CRYPTO_get_mem_functions(&current, nullptr, nullptr);
+        if (current != CRYPTO_malloc)
+          for (int i = 0; i < 2000 && !connected; ++i) EVP_MD_CTX_free(EVP_MD_CTX_new());
+      }
+    });
+  const int failed = Connect(db, argv[2], timeout);
+  connected = true;
+  if (other.joinable()) other.join();
+  if (failed) return 1;
   if (mode == "umask") {
     const mode_t now = ::umask(0);
     ::umask(now);
@@ -88,7 +114,7 @@ int main(int argc, char** argv) {
       char buffer[16];
       while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
       }
-    } else if (mode == "open") {
+    } else if (mode == "open" || mode == "crypto") {
       std::printf("ok\n");
     } else if (mode == "setting") {
       st_mysql_res* r = db.o_pExecuteRequeteSELECT("SELECT CONCAT(@@max_connections, ' ', @@sql_mode)");
