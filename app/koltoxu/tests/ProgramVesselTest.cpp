@@ -191,7 +191,10 @@ class ProgramVessel : public Program {
   QRect Graph() const { return QRect(Col(192), top, Col(240) - Col(192), bottom - top); }
   QRect Table() const { return Panel(); }
 
-  // Wheel notches over the definition step's main window (button 4 one way, 5 the other).
+  // Wheel notches over the definition step's main window (button 4 one way, 5 the other),
+  // then proof that the program has handled them all: a loaded machine's program can be
+  // many notches behind while its screen holds still (a window is drawn only when its
+  // thread's queue is empty), so a still screen alone does not say the plane has arrived.
   void Wheel(int notches, unsigned button) {
     const QRect m = Main1();
     x->MoveTo(m.center().x(), m.top() + 30);
@@ -201,6 +204,34 @@ class ProgramVessel : public Program {
       x->Button(button, false);
       Pause(40);
     }
+    ASSERT_TRUE(InputHandled()) << "the program did not handle the wheel";
+  }
+  // The pixels of the reference lines (the blue and green strokes where the other planes
+  // cut it) in the axial reference window (top left of the definition step), right of its
+  // blue texts and below its blue maximise box.
+  int ReferenceLinePixels(const QImage& s) const {
+    const QRect r(g[0] + 95, top + 16, Col(80) - g[0] - 115, (bottom - top) / 3 - 32);
+    int n = 0;
+    for (int yy = r.top(); yy <= r.bottom(); ++yy)
+      for (int xx = r.left(); xx <= r.right(); ++xx) {
+        const QRgb p = s.pixel(xx, yy);
+        // Either colour of each line: the window's lines are brighter while it is active.
+        n += (qBlue(p) > 140 && qRed(p) < 40 && qGreen(p) < 150) || (qGreen(p) > 120 && qRed(p) < 60 && qBlue(p) < 60);
+      }
+    return n;
+  }
+  // Input is handled in the order it comes: the reference window's "Show Lines" box (at its
+  // left, a fifth down) clicked off, its lines seen gone, clicked on again and the lines seen
+  // back, says that everything sent before was handled; the window ends as it was.
+  bool InputHandled() {
+    const int shown = ReferenceLinePixels(x->Screen());
+    if (shown < 100) return false;
+    const QPoint box(g[0] + 15, top + (bottom - top) / 3 * 19 / 100 + 5);
+    x->Click(box.x(), box.y());
+    if (!WaitFor([&] { return ReferenceLinePixels(x->Screen()) < shown / 4; }, 60)) return false;
+    Pause(800);  // the second click is no double click
+    x->Click(box.x(), box.y());
+    return WaitFor([&] { return ReferenceLinePixels(x->Screen()) >= shown * 3 / 4; }, 60);
   }
   void ClickAt(double px, double py, int clicks = 1) {
     const int cx = static_cast<int>(std::lround(px)), cy = static_cast<int>(std::lround(py));
@@ -429,7 +460,7 @@ TEST_F(ProgramVessel, TwoClicksFindTheTubeAndTheAnalysisMeasuresItsLumenAndSteno
   ClickAt(first.x, first.y);
   // The definition step's plane lies at a fifth of the volume's height (14.4 mm): 40 notches
   // up (a millimetre each) take it to 54.4 mm, where the bend has moved the tube sideways.
-  Wheel(40, 4);
+  ASSERT_NO_FATAL_FAILURE(Wheel(40, 4));
   ASSERT_TRUE(ShowsSettled([&](const QImage& s) { return !BrightBlobs(s, Main1()).empty(); }, Views(), 60,
                            "koltoxu_program_vessel_second_plane.png"))
       << "no tube 40 mm further up";
@@ -605,7 +636,7 @@ TEST_F(ProgramVessel, TheComposerSentToFromTheWorkspaceShowsAboveItAndTheNextSte
   ASSERT_NE(workspace, 0ul);
   const Blob first = BrightBlobs(screen, Main1()).front();
   ClickAt(first.x, first.y);
-  Wheel(40, 4);
+  ASSERT_NO_FATAL_FAILURE(Wheel(40, 4));
   ASSERT_TRUE(ShowsSettled([&](const QImage& s) { return !BrightBlobs(s, Main1()).empty(); }, Views(), 60))
       << "no tube 40 mm further up";
   const Blob second = BrightBlobs(screen, Main1()).front();
@@ -668,7 +699,7 @@ TEST_F(ProgramVessel, ThreeClicksFindTheBifurcationAndTheSwitchTakesTheOtherBran
   if (HasFailure() || IsSkipped()) return;
   const Blob trunk = BrightBlobs(screen, Main1()).front();
   ClickAt(trunk.x, trunk.y);
-  Wheel(45, 4);
+  ASSERT_NO_FATAL_FAILURE(Wheel(45, 4));
   std::vector<Blob> branches;
   ASSERT_TRUE(ShowsSettled(
       [&](const QImage& s) {
