@@ -4,6 +4,10 @@
 // source invalidated each time) and a re-render after one element moved (the windowing and
 // the flatten write the image into the element bitmap again from the zoom's raster, no clean
 // copy being kept, then the element and blit stages work). Argument: the OpenMP thread count, 0 for all processors.
+// The BM_Cell24 rows run the image cell's form of the chain (bicubic zoom, a 24-bit
+// element bitmap) with the zoom keeping its own raster (second argument 0) or writing into
+// the bitmap, where the windowing maps it in place (1): a full render, an element moved
+// and a window changed (both of which then zoom again).
 #include <stagechain/RPL_Flatten.h>
 #include <stagechain/RPL_GE.h>
 #include <stagechain/RPL_LUT.h>
@@ -53,11 +57,12 @@ struct Chain {
   RPL_Pipeline pipeline;
   RPL_2DSource* src;
   RPL_GE* ge;
+  RPL_Windowing* windowing;
   int works = 0;  // stage works seen by the callbacks
   std::shared_ptr<GE_Manager> manager = std::make_shared<GE_Manager>();
   GE_Line* line;
 
-  Chain() {
+  explicit Chain(int outDepth = 8, bool sharedZoom = false, int order = 1) {
     source.width = source.height = kSize;
     source.bitsPerPixel = 16;
     source.isSigned = true;
@@ -83,7 +88,9 @@ struct Chain {
     for (int k = 0; k < 4096; ++k) modalityTable[static_cast<size_t>(k)] = static_cast<int16_t>(k - 1024);
     modality->SetLUT(modalityTable.data(), 0, 4096, 16, true, 16, true);
     stretch->SetRasterSize(kSize, kSize, kSize, kSize);
-    zoom->SetOrder(1);
+    zoom->SetOrder(order);
+    zoom->SetSharedOutput(sharedZoom);
+    this->windowing = windowing;
     zoom->GetZoomParams()->SetZoomFactor(1.1f);
     zoom->GetZoomParams()->SetPan(0.02f, -0.03f);
     windowing->SetFrom(-160);
@@ -93,7 +100,8 @@ struct Chain {
     manager->AddElement(line);
     ge->SetGEMs(manager, nullptr, nullptr, nullptr);
     out.width = out.height = kOut;
-    out.bitsPerPixel = 8;
+    out.bitsPerPixel = outDepth;
+    out.interleaved = true;
     out.RoundWidth();
     out.Allocate();
     pipeline.SetOutputRaster(&out);
@@ -140,8 +148,50 @@ void BM_ElementMoved(benchmark::State& state) {
   state.counters["stages"] = static_cast<double>(c.works) / static_cast<double>(state.iterations());
 }
 
+void BM_Cell24_FullRender(benchmark::State& state) {
+  omp_set_num_threads(Threads(state));
+  Chain c(24, state.range(1) != 0, 3);
+  for (auto _ : state) {
+    c.src->Invalidate();
+    c.pipeline.Render(false);
+    benchmark::DoNotOptimize(c.Checksum());
+  }
+  state.counters["stages"] = static_cast<double>(c.works) / static_cast<double>(state.iterations());
+}
+
+void BM_Cell24_ElementMoved(benchmark::State& state) {
+  omp_set_num_threads(Threads(state));
+  Chain c(24, state.range(1) != 0, 3);
+  float dx = 0.0f;
+  for (auto _ : state) {
+    dx = dx > 50.0f ? 0.0f : dx + 1.0f;
+    c.line->InitStatic(TI_3Vec(400.0f + dx, 300.0f, 0.0f, 0.0f), TI_3Vec(100.0f + dx, 120.0f, 0.0f, 0.0f));
+    c.line->Invalidate();
+    c.pipeline.Render(false);
+    benchmark::DoNotOptimize(c.Checksum());
+  }
+  state.counters["stages"] = static_cast<double>(c.works) / static_cast<double>(state.iterations());
+}
+
+void BM_Cell24_WindowChanged(benchmark::State& state) {
+  omp_set_num_threads(Threads(state));
+  Chain c(24, state.range(1) != 0, 3);
+  int k = 0;
+  for (auto _ : state) {
+    k = (k + 1) % 50;
+    c.windowing->SetFrom(-160 + k);
+    c.windowing->SetTo(240 + k);
+    c.pipeline.Render(false);
+    benchmark::DoNotOptimize(c.Checksum());
+  }
+  state.counters["stages"] = static_cast<double>(c.works) / static_cast<double>(state.iterations());
+}
+
 }  // namespace
 
+BENCHMARK(BM_Cell24_FullRender)->ArgsProduct({{1, 0}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Cell24_ElementMoved)->ArgsProduct({{1, 0}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Cell24_WindowChanged)->ArgsProduct({{1, 0}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullRender)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ElementMoved)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -161,6 +161,15 @@ RPL_Stage* RPL_GE::Clone() {
   return s;
 }
 
+void RPL_GE::ReleasePixels() {
+  m_canvas.Free();
+  m_useCanvas = false;
+  if (m_bitmap->GetData()) m_bitmap = std::make_unique<CGBitmap>();
+  ReleaseOutRasters();
+  m_allocPending = true;
+  Invalidate();
+}
+
 void RPL_GE::PrepareStage() {
   m_allocPending = true;
 }

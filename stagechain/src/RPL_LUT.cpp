@@ -70,10 +70,60 @@ void LookupBands(const TI_Raster* in, TI_Raster* out, const Entry* table, int n,
   }
 }
 
+// The same when the output shares the input's pixels (RPL_LUT::WritesInPlace holds): the
+// rows from the last one up and each row from its end, so that every sample is read
+// before a pixel is written over it (a pixel starts at or after its own sample, and the
+// samples it covers come after it); then the rows are turned over when inverted and the
+// line padding, which held samples, is cleared as a bitmap's is. One thread: bands run
+// at once would write over samples another band has not read yet.
+template <class In, class Entry, int OutBytes>
+void LookupInPlace(const TI_Raster* in, TI_Raster* out, const Entry* table, int n, int zero, int x, int y, int w,
+                   int h, bool flip) {
+  for (int r = y + h - 1; r >= y; --r) {
+    const uint8_t* s = Row(in, r) + static_cast<size_t>(x) * sizeof(In);
+    uint8_t* d = Row(out, r) + static_cast<size_t>(x) * OutBytes * sizeof(Entry);
+    for (int c = w - 1; c >= 0; --c) {
+      In sample;
+      std::memcpy(&sample, s + static_cast<size_t>(c) * sizeof(In), sizeof(In));
+      int idx = zero + static_cast<int>(sample);
+      idx = idx < 0 ? 0 : (idx >= n ? n - 1 : idx);
+      const Entry v = table[idx];
+      for (int k = 0; k < OutBytes; ++k)
+        std::memcpy(d + (static_cast<size_t>(c) * OutBytes + k) * sizeof(Entry), &v, sizeof(Entry));
+    }
+  }
+  const int H = out->height, L = out->GetLineBytes();
+  const size_t used = static_cast<size_t>(out->width) * OutBytes * sizeof(Entry);
+  if (flip) {
+    std::vector<uint8_t> line(static_cast<size_t>(L));
+    for (int r = 0; r < H / 2; ++r) {
+      uint8_t* a = Row(out, r);
+      uint8_t* b = Row(out, H - 1 - r);
+      std::memcpy(line.data(), a, static_cast<size_t>(L));
+      std::memcpy(a, b, static_cast<size_t>(L));
+      std::memcpy(b, line.data(), static_cast<size_t>(L));
+    }
+  }
+  if (static_cast<size_t>(L) > used)
+    for (int r = 0; r < H; ++r) std::memset(Row(out, r) + used, 0, static_cast<size_t>(L) - used);
+}
+
 // Dispatches on the input's sample type.
 template <class Entry, int OutBytes>
 void Lookup(const TI_Raster* in, TI_Raster* out, const Entry* table, int n, int zero, int x, int y, int w, int h,
             bool flip) {
+  if (in->data == out->data) {
+    // Written over the input's own pixels (the zoom wrote into this stage's).
+    if (in->bitsPerPixel == 8 && in->isSigned)
+      LookupInPlace<int8_t, Entry, OutBytes>(in, out, table, n, zero, x, y, w, h, flip);
+    else if (in->bitsPerPixel == 8)
+      LookupInPlace<uint8_t, Entry, OutBytes>(in, out, table, n, zero, x, y, w, h, flip);
+    else if (in->isSigned)
+      LookupInPlace<int16_t, Entry, OutBytes>(in, out, table, n, zero, x, y, w, h, flip);
+    else
+      LookupInPlace<uint16_t, Entry, OutBytes>(in, out, table, n, zero, x, y, w, h, flip);
+    return;
+  }
   // A signed raster keeps its sign at every width: its bytes are signed samples too.
   if (in->bitsPerPixel == 8 && in->isSigned)
     LookupRows<int8_t, Entry, OutBytes>(in, out, table, n, zero, x, w, y, y + h, flip);
@@ -232,6 +282,25 @@ int RPL_LUT::TableEntry(int v) const {
 
 bool RPL_LUT::IsInvisible() { return m_invisible || m_table.empty(); }
 
+int RPL_LUT::OutputDepth(int inDepth) const {
+  if (m_outTypeSet) return m_outDepth;
+  const TI_Raster* pipe = GetPipelineOutRaster();
+  return inDepth >= 2 && pipe ? pipe->bitsPerPixel : inDepth;
+}
+
+bool RPL_LUT::WritesInPlace(const TI_Raster& in, const TI_Raster& out) {
+  const int inBytes = in.bitsPerPixel == 8 ? 1 : (in.bitsPerPixel > 8 && in.bitsPerPixel <= 16 ? 2 : 0);
+  int outBytes = 0;
+  if (out.bitsPerPixel == 8)
+    outBytes = 1;
+  else if (out.bitsPerPixel > 8 && out.bitsPerPixel <= 16)
+    outBytes = 2;
+  else if (out.bitsPerPixel == 24 && out.interleaved)
+    outBytes = 3;
+  return inBytes > 0 && outBytes >= inBytes && in.width == out.width && in.height == out.height && in.width > 0 &&
+         in.height > 0 && out.GetLineBytes() >= in.GetLineBytes();
+}
+
 bool RPL_LUT::InapplicableForRaster(int i) {
   const TI_Raster* r = InputRaster(i);
   return r && r->bitsPerPixel < 8;
@@ -326,8 +395,13 @@ void RPL_LUT::Work(int i) {
   TI_Raster* in = InputRaster(i);
   TI_Raster* out = GetOutRaster(i);
   if (!in || !out || !in->data || !out->data) return;
+  // The input stage wrote into this stage's pixels (RPL_ZoomPan::SetSharedOutput): a work
+  // since then wrote the output over its samples, which are made again first.
+  RPL_Stage* sharing = in->data == out->data ? GetInputStage(0) : nullptr;
+  if (sharing && !WritesInPlace(*in, *out)) return;  // never shared so
+  if (sharing) sharing->RemakeOverwrittenOutput();
   if (m_placeHolder) {
-    out->CopyData(*in, false);
+    if (!sharing) out->CopyData(*in, false);
     return;
   }
   PrepareLUT();
@@ -339,6 +413,7 @@ void RPL_LUT::Work(int i) {
     WorkOut16(i);
   else if (d == 24)
     WorkOut24(i);
+  if (sharing) sharing->MarkOutputOverwritten();
 }
 
 void RPL_LUT::WorkOut8(int i) {

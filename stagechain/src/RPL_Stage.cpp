@@ -63,6 +63,7 @@ void RPL_Stage::Init(RPL_Stage* input) {
   m_workSerial = 0;
   m_ownCountAtWork = 0;
   m_inputSerialsAtWork.clear();
+  m_outputOverwritten = false;
   if (input) m_inputs.push_back(input);
 }
 
@@ -90,6 +91,7 @@ RPL_Stage& RPL_Stage::operator=(const RPL_Stage& other) {
   // the next render works.
   m_ownCountAtWork = 0;
   m_inputSerialsAtWork.clear();
+  m_outputOverwritten = false;
   return *this;
 }
 
@@ -115,6 +117,15 @@ void RPL_Stage::ReleaseOutRasters() {
     delete r;
   }
   m_outRasters.clear();
+  m_outputOverwritten = false;
+}
+
+void RPL_Stage::RemakeOverwrittenOutput() {
+  if (!m_outputOverwritten) return;
+  const bool yInverted = m_pipeline && m_pipeline->IsYInverted();
+  Work(0);
+  if (m_pipeline) m_pipeline->SetYInversion(yInverted);
+  m_outputOverwritten = false;
 }
 
 void RPL_Stage::EnsureOutRasters(unsigned count) {
@@ -283,6 +294,7 @@ void RPL_Stage::Render(bool sizeOnly) {
     if (!sizeOnly) {
       if (m_callback) m_callback(m_userData, this);
       Work(i);
+      if (i == 0) m_outputOverwritten = false;
       if (m_pipeline) m_pipeline->SetStageWasUpdated();
     }
     if (Interrupted(6)) return;
@@ -307,7 +319,7 @@ bool RPL_Stage::AllocateOutputRasters(unsigned n, bool sizeOnly) {
       if (src) *out = *src;
       continue;
     }
-    RPL_Stage* outStage = m_sharedOutput ? GetOutStage() : nullptr;
+    RPL_Stage* outStage = SharesOutput(static_cast<int>(i)) ? GetOutStage() : nullptr;
     if (outStage) {
       // The output stage sizes its pixels from this stage's raster: it sees the new
       // description before it allocates, so that it never frees pixels this stage still
@@ -323,11 +335,13 @@ bool RPL_Stage::AllocateOutputRasters(unsigned n, bool sizeOnly) {
       // share its own output, can hold this raster (an image larger than the output would
       // be written past them).
       RPL_Stage* owner = outStage;
-      while (owner->m_sharedOutput && owner->GetOutStage()) owner = owner->GetOutStage();
+      while (owner->SharesOutput(static_cast<int>(i)) && owner->GetOutStage()) owner = owner->GetOutStage();
       const TI_Raster* held = owner->GetOutRaster(static_cast<int>(i));
       const bool fits = held && static_cast<long long>(wanted.GetLineBytes()) * wanted.height <=
                                     static_cast<long long>(held->GetLineBytes()) * held->height;
       if (target && target->data && fits) {
+        // Pixels that were this stage's own, or another stage's, do not hold its work.
+        if (out->data != target->data) result = true;
         out->Free();
         TakeDescription(*out, wanted);
         out->data = target->data;

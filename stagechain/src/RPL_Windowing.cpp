@@ -159,6 +159,15 @@ float RPL_BaseWindowing::GetEffectiveTo() const {
 void RPL_BaseWindowing::GetAuto(int* from, int* to) {
   const TI_Raster* in = InputRaster(0);
   if (!from || !to) return;
+  // Samples the zoom wrote into this stage's pixels were written over by its last work:
+  // they are made again, and this stage works again at the next render.
+  const TI_Raster* own = GetNOutRasters() > 0 ? GetOutRaster(0) : nullptr;
+  if (RPL_Stage* sharing = in && in->data && own && in->data == own->data ? GetInputStage(0) : nullptr) {
+    if (sharing->IsOutputOverwritten()) {
+      sharing->RemakeOverwrittenOutput();
+      Invalidate();
+    }
+  }
   if (!in || !in->data || in->width <= 0 || in->height <= 0) {
     *from = m_from;
     *to = m_to;

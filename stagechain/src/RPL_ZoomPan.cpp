@@ -1,3 +1,4 @@
+#include <stagechain/RPL_LUT.h>
 #include <stagechain/RPL_Pipeline.h>
 #include <stagechain/RPL_ZoomPan.h>
 
@@ -39,6 +40,30 @@ void RPL_ZoomPan::SetZoomParams(TI_ZoomParams* p) {
   m_zoom = *p;
   m_zoom.visibleWidthFraction = sx;
   m_zoom.visibleHeightFraction = sy;
+}
+
+void RPL_ZoomPan::SetSharedOutput(bool on) {
+  if (on == m_sharedOutput) return;
+  m_sharedOutput = on;
+  Invalidate();
+}
+
+bool RPL_ZoomPan::SharesOutput(int i) {
+  // Overlay planes (rasters 1 and up) keep rasters of their own; a cleared boundary would
+  // be written over the reader's pixels outside the image.
+  if (i != 0 || !m_sharedOutput || m_clearBoundary) return false;
+  auto* reader = dynamic_cast<RPL_LUT*>(GetOutStage());
+  if (!reader || reader->IsPlaceHolder()) return false;
+  // The reader's raster as it will be for this stage's new one (a look-up keeps the size).
+  TI_Raster mine;
+  CalcOutRasterProps(0, &mine);
+  TI_Raster theirs;
+  TakeDescription(theirs, mine);
+  theirs.bitsPerPixel = reader->OutputDepth(mine.bitsPerPixel);
+  if (const TI_Raster* pipe = GetPipelineOutRaster()) theirs.interleaved = pipe->interleaved;
+  theirs.lineBytes = 0;
+  if (theirs.bitsPerPixel != 24 || theirs.interleaved) theirs.RoundWidth();
+  return RPL_LUT::WritesInPlace(mine, theirs);
 }
 
 void RPL_ZoomPan::SetOrder(int order) {

@@ -496,4 +496,185 @@ TEST(MrChain, AutomaticWindowAndBilinearZoom) {
   CGLUT::InitNewDrawing(false);
 }
 
+
+// The cell's chain with the zoom writing into the element stage's bitmap, where the
+// windowing maps it in place, against the same chain keeping the zoom's own raster: the
+// same bytes after every kind of change (window, element moved, automatic window, pan and
+// zoom, a new output size, a VOI table shown and hidden, a new frame), for signed and
+// unsigned 16-bit frames and an 8-bit one, into 24-, 16- and 8-bit outputs, with each zoom
+// kernel; and no zoom raster of its own where the reader's pixels can hold it.
+struct CellChain {
+  RPL_Pipeline pipeline;
+  RPL_2DSource* src;
+  RPL_LUT* voi;
+  RPL_ZoomPan* zoom;
+  RPL_Windowing* windowing;
+  RPL_GE* ge;
+  GE_Line* line;
+  std::shared_ptr<GE_Manager> manager = std::make_shared<GE_Manager>();
+  PaintingFactory factory;
+  TI_Raster out;
+
+  CellChain(TI_Raster* frame, bool shared, int order) {
+    src = new RPL_2DSource(nullptr);
+    auto* modality = new RPL_LUT(src);
+    modality->SetLabel("ModalityLUT");
+    auto* stretch = new RPL_Stretch(modality);
+    stretch->SetInvisible(true);
+    zoom = new RPL_ZoomPan(stretch);
+    zoom->SetOrder(order);
+    zoom->SetSharedOutput(shared);
+    voi = new RPL_LUT(zoom);
+    voi->SetLabel("VOILUT");
+    auto* presentation = new RPL_LUT(voi);
+    presentation->SetLabel("PresentationLUT");
+    windowing = new RPL_Windowing(presentation);
+    auto* flatten = new RPL_Flatten(windowing);
+    ge = new RPL_GE(flatten);
+    auto* blt = new RPL_Blt(ge);
+    pipeline.AddAllPreviousStages(blt, nullptr);
+    src->SetOutRaster(0, frame);
+    line = new GE_Line(manager->GetContainer(), GE_MODE_LINE);
+    line->InitStatic(TI_3Vec(30.0f, 20.0f, 0.0f, 0.0f), TI_3Vec(40.0f, 25.0f, 0.0f, 0.0f));
+    manager->AddElement(line);
+    ge->SetGEMs(manager, nullptr, nullptr, nullptr);
+    ge->SetGraphics(&factory);
+  }
+  ~CellChain() { out.Free(); }
+  void Output(int w, int h, int depth) {
+    out.Free();
+    out.width = w;
+    out.height = h;
+    out.bitsPerPixel = depth;
+    out.interleaved = true;
+    out.bgValue = 3;
+    out.RoundWidth();
+    out.Allocate();
+    std::memset(out.data, 0, static_cast<size_t>(out.GetSize()));
+    pipeline.SetOutputRaster(&out);
+    ge->SetAllocationPending(true);
+  }
+  std::vector<uint8_t> Render() {
+    pipeline.Render(false);
+    const auto* b = static_cast<const uint8_t*>(out.data);
+    return std::vector<uint8_t>(b, b + out.GetSize());
+  }
+  bool ZoomKeepsItsOwnRaster() {
+    const TI_Raster* z = zoom->GetOutRaster(0);
+    return z && z->ownsData;
+  }
+};
+
+struct SharedZoomCase {
+  const char* name;
+  const char* sample;  // a pydicom sample, or null for an 8-bit ramp
+  int outDepth;
+  int order;
+  bool shares;  // the reader's pixels hold the zoomed samples
+};
+
+class SharedZoom : public ::testing::TestWithParam<SharedZoomCase> {};
+
+TEST_P(SharedZoom, TheChainWritingTheZoomIntoTheBitmapDrawsTheSameBytes) {
+  const SharedZoomCase& c = GetParam();
+  CDICOMImage image;
+  TI_Raster frame;
+  std::vector<uint8_t> ramp;
+  if (c.sample) {
+    if (!fs::exists(Sample(c.sample))) GTEST_SKIP() << "pydicom samples missing";
+    CGLUT::InitNewDrawing(true);
+    ASSERT_EQ(image.o_bLoadDICOM(Sample(c.sample).c_str(), true), 1) << image.GetLoadError();
+    ASSERT_TRUE(image.GetRaster(&frame, 0));
+  } else {
+    ramp.resize(97 * 61);
+    for (int y = 0; y < 61; ++y)
+      for (int x = 0; x < 97; ++x) ramp[static_cast<size_t>(y) * 97 + x] = static_cast<uint8_t>((x * 5 + y * 3) & 255);
+    frame.width = 97;
+    frame.height = 61;
+    frame.bitsPerPixel = 8;
+    frame.data = ramp.data();
+  }
+  CellChain plain(&frame, false, c.order), shared(&frame, true, c.order);
+  std::vector<uint16_t> voiTable(4096);
+  for (int k = 0; k < 4096; ++k) voiTable[static_cast<size_t>(k)] = static_cast<uint16_t>(4095 - k);
+  int step = 0;
+  bool voiShown = false;  // the zoom then writes into the VOI stage's 16-bit raster
+  const auto same = [&](const char* what, auto&& change) {
+    SCOPED_TRACE(what);
+    change(plain);
+    change(shared);
+    const std::vector<uint8_t> a = plain.Render(), b = shared.Render();
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_TRUE(a == b) << "step " << step;
+    EXPECT_TRUE(plain.ZoomKeepsItsOwnRaster());
+    EXPECT_EQ(shared.ZoomKeepsItsOwnRaster(), !c.shares && !voiShown);
+    ++step;
+  };
+  same("first", [&](CellChain& k) {
+    k.Output(301, 203, c.outDepth);
+    k.windowing->SetFrom(c.sample ? 900 : 20);
+    k.windowing->SetTo(c.sample ? 1300 : 200);
+  });
+  same("nothing changed", [](CellChain&) {});
+  same("window", [&](CellChain& k) {
+    k.windowing->SetFrom(c.sample ? 500 : 60);
+    k.windowing->SetTo(c.sample ? 2500 : 120);
+  });
+  for (float dx : {10.0f, 25.0f}) {
+    same("element moved", [&](CellChain& k) {
+      k.line->InitStatic(TI_3Vec(30.0f + dx, 20.0f, 0.0f, 0.0f), TI_3Vec(40.0f, 25.0f + dx, 0.0f, 0.0f));
+      k.line->Invalidate();
+    });
+  }
+  same("automatic window", [](CellChain& k) {
+    int from = 0, to = 0;
+    k.windowing->GetAuto(&from, &to);
+    k.windowing->SetFrom(from);
+    k.windowing->SetTo(to);
+  });
+  same("automatic window again, unchanged", [](CellChain& k) {
+    int from = 0, to = 0;
+    k.windowing->GetAuto(&from, &to);
+  });
+  same("zoom and pan", [](CellChain& k) {
+    k.zoom->GetZoomParams()->SetZoomFactor(1.7f);
+    k.zoom->GetZoomParams()->SetPan(0.1f, -0.05f);
+    k.zoom->Invalidate();
+  });
+  same("turned and mirrored", [](CellChain& k) {
+    k.zoom->GetZoomParams()->RotateClockwize();
+    k.zoom->GetZoomParams()->SwitchVerticalFlip();
+    k.zoom->Invalidate();
+  });
+  same("new output size", [&](CellChain& k) { k.Output(180, 260, c.outDepth); });
+  same("inverted window", [](CellChain& k) { k.windowing->SetInversion(true); });
+  if (c.sample) {
+    voiShown = true;
+    same("VOI table shown", [&](CellChain& k) { k.voi->SetLUT(voiTable.data(), -1024, 4096, 16, true, 16, false); });
+    same("element moved under the VOI table", [](CellChain& k) {
+      k.line->InitStatic(TI_3Vec(5.0f, 5.0f, 0.0f, 0.0f), TI_3Vec(60.0f, 30.0f, 0.0f, 0.0f));
+      k.line->Invalidate();
+    });
+    voiShown = false;
+    same("VOI table hidden", [](CellChain& k) { k.voi->SetLUT(nullptr, 0, 0, 16, true, 16, false); });
+  }
+  same("new frame", [](CellChain& k) { k.src->Invalidate(); });
+  if (c.sample) {
+    image.ReleaseFrame(0);
+    CGLUT::InitNewDrawing(false);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SharedZoom,
+    ::testing::Values(SharedZoomCase{"CtSigned16Into24Bicubic", "CT_small.dcm", 24, 3, true},
+                      SharedZoomCase{"CtSigned16Into24Bilinear", "CT_small.dcm", 24, 1, true},
+                      SharedZoomCase{"CtSigned16Into24Nearest", "CT_small.dcm", 24, 0, true},
+                      SharedZoomCase{"MrUnsigned16Into24Bicubic", "MR_small.dcm", 24, 3, true},
+                      SharedZoomCase{"CtSigned16Into16", "CT_small.dcm", 16, 3, true},
+                      SharedZoomCase{"CtSigned16Into8KeepsItsRaster", "CT_small.dcm", 8, 3, false},
+                      SharedZoomCase{"Ramp8Into24", nullptr, 24, 1, true},
+                      SharedZoomCase{"Ramp8Into8", nullptr, 8, 3, true}),
+    [](const ::testing::TestParamInfo<SharedZoomCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

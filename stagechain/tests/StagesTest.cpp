@@ -587,6 +587,45 @@ TEST(GEStage, CloneHasItsOwnManagers) {
   EXPECT_TRUE(c->IsMFCDependant());
 }
 
+// A chain whose result is copied out gives its drawing pixels back between renders (a
+// toolbar button's face); the next render makes them again and draws the same picture,
+// through the bitmap (8 and 24 bits) and through the stage's canvas (16 and 32 bits).
+TEST(GEStage, ReleasedPixelsAreMadeAgainByTheNextRender) {
+  for (int depth : {8, 16, 24, 32}) {
+    SCOPED_TRACE(depth);
+    RPL_Pipeline p;
+    auto* src = new RPL_2DSource(nullptr);
+    auto* ge = new RPL_GE(src);
+    auto* blt = new RPL_Blt(ge);
+    p.AddAllPreviousStages(blt, nullptr);
+    Owned image(5, 3, depth);
+    for (int y = 0; y < 3; ++y)
+      for (int b = 0; b < 5 * depth / 8; ++b) image.Row(y)[b] = static_cast<uint8_t>(17 * y + 3 * b + 1);
+    src->SetOutRaster(0, &image.r);
+    Owned out(5, 3, depth);
+    p.SetOutputRaster(&out.r);
+    RecordingFactory factory;
+    ge->SetGraphics(&factory);
+    ge->SetGEMs(ManagerWithLine(), nullptr, nullptr, nullptr);
+    p.Render(false);
+    const std::vector<uint8_t> first(static_cast<uint8_t*>(out.r.data),
+                                     static_cast<uint8_t*>(out.r.data) + out.r.GetSize());
+    ASSERT_NE(ge->GetFinalRaster(0).data, nullptr);
+    const int drawn = factory.made;
+
+    ge->ReleasePixels();
+    EXPECT_EQ(ge->GetFinalRaster(0).data, nullptr);
+    EXPECT_EQ(ge->GetBitmap()->GetData(), nullptr);
+    std::memset(out.r.data, 0, static_cast<size_t>(out.r.GetSize()));
+    p.Render(false);
+    EXPECT_NE(ge->GetFinalRaster(0).data, nullptr);
+    EXPECT_EQ(factory.made, drawn + 1);  // the elements were drawn again
+    EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(out.r.data),
+                                   static_cast<uint8_t*>(out.r.data) + out.r.GetSize()),
+              first);
+  }
+}
+
 TEST(BltStage, RowOrders) {
   struct Case {
     const char* name;

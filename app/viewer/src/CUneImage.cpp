@@ -240,6 +240,9 @@ RPL_Pipeline* CUneImage::NewCellPipeline(int bltOffset, RPL_GE** ge) {
   stretch->SetInvisible(true);
   auto* zoom = new RPL_ZoomPan(stretch);
   zoom->SetOrder(3);
+  // The zoomed image goes straight into the element stage's bitmap, where the windowing
+  // maps it in place: the cell keeps no 16-bit raster of its size beside the bitmap.
+  zoom->SetSharedOutput(true);
   auto* voi = new RPL_LUT(zoom);
   voi->SetLabel("VOILUT");
   auto* presentation = new RPL_LUT(voi);

@@ -83,6 +83,11 @@ class RPL_GE : public RPL_BaseGE {
   void SetVariableLineWidth(bool on) { m_variableLineWidth = on; }
   bool GetVariableLineWidth() const { return m_variableLineWidth; }
   void SetAllocationPending(bool on) { m_allocPending = on; }
+  // Gives back the pixels the stage draws into (its bitmap, or its canvas raster) for a
+  // chain whose result was copied out and that renders again only now and then (a
+  // toolbar button's face, kept as composed): the next render makes them anew and works.
+  // A bitmap handed out through RPL_PARAM_GE_BITMAP before is no longer the stage's.
+  void ReleasePixels();
 
   // Text, pen and icon sizes for a pixel size (mm <= 0: unknown) and a bitmap size.
   static void CalcSizes(float mm, int bitmapWidth, int bitmapHeight, unsigned minFontSize, int* text, int* pen,

@@ -38,6 +38,14 @@ class RPL_LUT : public RPL_Stage {
   // the stage. False when nothing changed.
   bool SetLUT(void* table, int first, int count, int inDepth, bool inSigned, int outDepth, bool outSigned);
   void SetOutputType(int depth, bool isSigned);
+  // The depth of the output for an input of that depth.
+  int OutputDepth(int inDepth) const;
+  // Whether a look-up can write its output over its input's pixels (they share them):
+  // grey samples of 8 or 16 bits into an output of the same size whose pixels and lines
+  // are at least as long (8, 16 or interleaved 24 bits). The rows are then looked up from
+  // the last one up, each pixel read before it is written, then turned over when the rows
+  // are inverted.
+  static bool WritesInPlace(const TI_Raster& in, const TI_Raster& out);
   void SetYInversion(bool on) { m_yInversion = on; }
   bool GetYInversion() const { return m_yInversion; }
   // The main table's storage (null without one).

@@ -75,6 +75,18 @@ class RPL_Stage : public FWK::GObject {
   // background pass both check).
   virtual int CurrentParamsID() { return m_paramsID; }
   virtual void GetAutoDeterminedOutputRaster([[maybe_unused]] TI_Raster* r) {}
+  // Whether output raster i takes its pixels from the output stage's raster i (the shared
+  // output flag; a stage may share only some of its rasters).
+  virtual bool SharesOutput([[maybe_unused]] int i) { return m_sharedOutput; }
+
+  // A stage reading raster 0 of this one, whose output shares those pixels, wrote over
+  // them: the raster is worked again before it is read again.
+  void MarkOutputOverwritten() { m_outputOverwritten = true; }
+  bool IsOutputOverwritten() const { return m_outputOverwritten; }
+  // Works raster 0 again when a reader wrote over it, with the parameters and inputs of the
+  // last work (no new work is counted: the result is that work's); the pipeline's row
+  // order is left as it was.
+  void RemakeOverwrittenOutput();
 
   // Takes the other stage's place-holder, invisible and shared-output flags, type,
   // graphics factory and label.
@@ -165,6 +177,8 @@ class RPL_Stage : public FWK::GObject {
   uint64_t m_workSerial = 0;
   int m_ownCountAtWork = 0;
   std::vector<uint64_t> m_inputSerialsAtWork;
+  // Raster 0's pixels were written over by a reader sharing them since the last work.
+  bool m_outputOverwritten = false;
 };
 
 // The name of a whole type value ("SOURCE", ..., "UNKNOWN").

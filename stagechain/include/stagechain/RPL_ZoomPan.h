@@ -32,6 +32,12 @@ class RPL_ZoomPan : public RPL_Stage {
   int GetOrder() const { return m_order; }
   void SetClearBoundary(bool on) { m_clearBoundary = on; }
   bool GetClearBoundary() const { return m_clearBoundary; }
+  // The zoomed grey image is written into the pixels of the look-up stage that reads it
+  // (through the windowing, the element stage's bitmap), which maps it there in place: no
+  // raster of the output's size is kept for the zoom alone. Only where that stage can
+  // (RPL_LUT::WritesInPlace); a change of the reader or of the elements then zooms again.
+  void SetSharedOutput(bool on);
+  bool SharesOutput(int i) override;
 
  protected:
   int m_displayRect[4];

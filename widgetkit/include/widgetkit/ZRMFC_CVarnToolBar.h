@@ -132,8 +132,9 @@ class ZRMFC_CVarnToolBar : public CDialogBar, public ZRMFC_IToolbarHost {
 
   void o_Initialize();
   void o_Clean();
-  // Loads the three documents kept by the toolbar and reads them.
-  bool ReadDocuments();
+  // Reads the description (a document of the caller's, released once the toolbar is read:
+  // nothing keeps its nodes) with the identifier and language documents kept here.
+  bool ReadDocuments(XML::CGXML& toolbarXml);
 
   RECT m_paintRect;
   std::string m_name;
@@ -153,7 +154,9 @@ class ZRMFC_CVarnToolBar : public CDialogBar, public ZRMFC_IToolbarHost {
   COLORREF m_verticalSeparator;
   std::unique_ptr<std::unique_ptr<ZRMFC_ContainerList>[]> m_lists;
   uint32_t m_creationStyle;
-  XML::CGXML m_toolbarXml, m_idXml, m_langXml;
+  // The identifier and language documents stay: m_ids and m_lang index their nodes. The
+  // description document goes once read.
+  XML::CGXML m_idXml, m_langXml;
   ZRMFC_ConfigIDTagXML m_ids;
   ZRMFC_ConfigLangTagXml m_lang;
   bool m_updateCmdUI;

@@ -111,10 +111,10 @@ void ZRMFC_CVarnToolBar::o_InvalidateToolbar() {
 
 // ---- loading
 
-bool ZRMFC_CVarnToolBar::ReadDocuments() {
+bool ZRMFC_CVarnToolBar::ReadDocuments(XML::CGXML& toolbarXml) {
   XML::DOMElement* idRoot = RootOf(m_idXml, "ConfigID");
   if (!idRoot || !m_ids.o_bSerializeFromXml(idRoot)) return false;
-  XML::DOMElement* toolbarRoot = RootOf(m_toolbarXml, "ToolBar");
+  XML::DOMElement* toolbarRoot = RootOf(toolbarXml, "ToolBar");
   XML::DOMElement* langRoot = RootOf(m_langXml, "ConfigLanguage");
   if (!toolbarRoot || !langRoot) return false;
   if (!m_lang.o_bSerializeFromXml(langRoot)) return false;
@@ -123,15 +123,17 @@ bool ZRMFC_CVarnToolBar::ReadDocuments() {
 
 bool ZRMFC_CVarnToolBar::o_bSerializeFromXmlFile(const std::string& toolbarFile, const std::string& idFile,
                                                  const std::string& langFile) {
-  const bool toolbar = m_toolbarXml.Load(toolbarFile.c_str());
+  XML::CGXML description;
+  const bool toolbar = description.Load(toolbarFile.c_str());
   const bool ids = m_idXml.Load(idFile.c_str());
   const bool lang = m_langXml.Load(langFile.c_str());
-  return toolbar && ids && lang && ReadDocuments();
+  return toolbar && ids && lang && ReadDocuments(description);
 }
 
 bool ZRMFC_CVarnToolBar::o_bSerializeFromXmlFileAndRessource(const std::string& toolbarFile, int& resourceId,
                                                              const char* resourceType, const std::string& langFile) {
-  const bool toolbar = m_toolbarXml.Load(toolbarFile.c_str());
+  XML::CGXML description;
+  const bool toolbar = description.Load(toolbarFile.c_str());
   bool ids = false;
   if (resourceType) {
     int size = 0;
@@ -143,15 +145,18 @@ bool ZRMFC_CVarnToolBar::o_bSerializeFromXmlFileAndRessource(const std::string& 
     }
   }
   const bool lang = m_langXml.Load(langFile.c_str());
-  return toolbar && ids && lang && ReadDocuments();
+  return toolbar && ids && lang && ReadDocuments(description);
 }
 
 bool ZRMFC_CVarnToolBar::o_bSerializeFromXmlFileAndRessource(const std::string& toolbarFile, XML::CGXML& idXml,
                                                              const char*, XML::CGXML& langXml) {
-  if (!m_toolbarXml.Load(toolbarFile.c_str())) return false;
+  // The description is read into the layout model and its controls and goes with this
+  // call (about 0.5 MiB of parsed document the toolbar no longer reads).
+  XML::CGXML description;
+  if (!description.Load(toolbarFile.c_str())) return false;
   XML::DOMElement* idRoot = RootOf(idXml, "ConfigID");
   if (!idRoot || !m_ids.o_bSerializeFromXml(idRoot)) return false;
-  XML::DOMElement* toolbarRoot = RootOf(m_toolbarXml, "ToolBar");
+  XML::DOMElement* toolbarRoot = RootOf(description, "ToolBar");
   if (!toolbarRoot) return false;
   // A language document that could not be loaded leaves the texts as the description has
   // them (the owner goes on with an empty document).

@@ -541,10 +541,12 @@ void ZRMFC_VARNButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
   if (key.empty() || !KeptFaces::Instance().Find(key, face)) {
     face = ZRMFC_RenderPixels(*m_pipeline, m_geStage, width, height);
     if (!key.empty() && !face.empty()) KeptFaces::Instance().Keep(std::move(key), face);
-    // The composed picture and its zoomed copy are not kept by the button (a toolbar holds
-    // a hundred buttons or more, each would keep two rasters of its size).
+    // The composed picture, its zoomed copy and the element stage's canvas are not kept by
+    // the button (a toolbar holds a hundred buttons or more, each would keep three rasters
+    // of its size beside the kept face).
     if (RPL_Stage* zoom = m_geStage->GetInputStage(0)) zoom->Reset();
     m_stage->Reset();
+    m_geStage->ReleasePixels();
   }
   ZRMFC_DrawPixels(dc, face, width, height);
   // The inner text, centred on the face: the text colour while enabled, halved when not.
