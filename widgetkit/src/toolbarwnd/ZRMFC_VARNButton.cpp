@@ -66,37 +66,71 @@ void zrmfc_wnd::ZRMFC_RenderToDC(RPL_Pipeline& pipeline, RPL_GE* ge, CDC* dc, in
 
 namespace {
 
+// A face as it is kept and drawn: the rendered rows at 24 bits (blue, green, red; bottom-up,
+// each padded to 4 bytes, as a DIB holds them). The render's fourth byte is never drawn:
+// a quarter less for each kept face.
+std::vector<uint8_t> FaceRows(const std::vector<uint32_t>& pixels, int width, int height) {
+  if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+    return {};
+  const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+  std::vector<uint8_t> rows(stride * static_cast<size_t>(height), 0);
+  for (int y = 0; y < height; ++y) {
+    uint8_t* d = rows.data() + stride * static_cast<size_t>(y);
+    const uint32_t* s = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+    for (int x = 0; x < width; ++x) {
+      d[3 * x] = static_cast<uint8_t>(s[x] & 0xFF);
+      d[3 * x + 1] = static_cast<uint8_t>((s[x] >> 8) & 0xFF);
+      d[3 * x + 2] = static_cast<uint8_t>((s[x] >> 16) & 0xFF);
+    }
+  }
+  return rows;
+}
+
+void DrawFaceRows(CDC* dc, const std::vector<uint8_t>& rows, int width, int height) {
+  const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+  if (width <= 0 || height <= 0 || rows.size() != stride * static_cast<size_t>(height)) return;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  ::SetDIBitsToDevice(dc->GetSafeHdc(), 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+                      static_cast<UINT>(height), rows.data(), &info, DIB_RGB_COLORS);
+}
+
 // The faces of the buttons composed for the process, by what each is made of and its size:
 // a face is the same for every frame's toolbar that shows that picture in that state, and
 // its composition (the picture blended over its state's background, greyed, faded, scaled
 // to the button) was about a fifth of a workspace's opening, paid again at every opening.
-// A few hundred faces of about 7 KiB; past the bound the kept faces are dropped.
+// A few hundred faces of about 5 KiB (24-bit rows); past the bound the kept faces are dropped.
 class KeptFaces {
  public:
   static KeptFaces& Instance() {
     static auto* faces = new KeptFaces;  // buttons may paint after static destructors
     return *faces;
   }
-  bool Find(const std::vector<std::uintptr_t>& key, std::vector<uint32_t>& pixels) {
+  bool Find(const std::vector<std::uintptr_t>& key, std::vector<uint8_t>& rows) {
     std::lock_guard<std::mutex> guard(m_lock);
     auto found = m_faces.find(key);
     if (found == m_faces.end()) return false;
-    pixels = found->second;
+    rows = found->second;
     return true;
   }
-  void Keep(std::vector<std::uintptr_t> key, const std::vector<uint32_t>& pixels) {
+  void Keep(std::vector<std::uintptr_t> key, const std::vector<uint8_t>& rows) {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_bytes + 4 * pixels.size() > kBoundBytes) {
+    if (m_bytes + rows.size() > kBoundBytes) {
       m_faces.clear();
       m_bytes = 0;
     }
-    if (m_faces.emplace(std::move(key), pixels).second) m_bytes += 4 * pixels.size();
+    if (m_faces.emplace(std::move(key), rows).second) m_bytes += rows.size();
   }
 
  private:
   static constexpr size_t kBoundBytes = size_t{4} << 20;
   std::mutex m_lock;
-  std::map<std::vector<std::uintptr_t>, std::vector<uint32_t>> m_faces;
+  std::map<std::vector<std::uintptr_t>, std::vector<uint8_t>> m_faces;
   size_t m_bytes = 0;
 };
 
@@ -537,9 +571,9 @@ void ZRMFC_VARNButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
   // composition's alone.
   std::vector<std::uintptr_t> key = m_stage->FaceKey();
   if (!key.empty()) key.insert(key.end(), {static_cast<std::uintptr_t>(width), static_cast<std::uintptr_t>(height)});
-  std::vector<uint32_t> face;
+  std::vector<uint8_t> face;
   if (key.empty() || !KeptFaces::Instance().Find(key, face)) {
-    face = ZRMFC_RenderPixels(*m_pipeline, m_geStage, width, height);
+    face = FaceRows(ZRMFC_RenderPixels(*m_pipeline, m_geStage, width, height), width, height);
     if (!key.empty() && !face.empty()) KeptFaces::Instance().Keep(std::move(key), face);
     // The composed picture, its zoomed copy and the element stage's canvas are not kept by
     // the button (a toolbar holds a hundred buttons or more, each would keep three rasters
@@ -548,7 +582,7 @@ void ZRMFC_VARNButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     m_stage->Reset();
     m_geStage->ReleasePixels();
   }
-  ZRMFC_DrawPixels(dc, face, width, height);
+  DrawFaceRows(dc, face, width, height);
   // The inner text, centred on the face: the text colour while enabled, halved when not.
   if (!m_innerText.empty()) {
     COLORREF colour = o_GetColorText();
