@@ -824,15 +824,26 @@ TEST_F(Program, ARefusedLoginIsShownInTheGridAndTheOtherSeriesStillShows) {
       << PhantomCells(screen) << " " << MiddleBandInk(screen, 0) << "\n"
       << served.server->Requests();
   for (int cell = 1; cell < 4; ++cell) EXPECT_EQ(MiddleBandInk(screen, cell), 0) << cell;
-  // Shown, the refusal asks the server no more: its link file is not fetched in a loop.
+  // Shown, the refusal asks the server no more: its link file is not fetched in a loop. A
+  // request already under way when the refusal showed (the prefetch's, on a loaded machine)
+  // may still arrive: the count is taken once it has held for two seconds, then holds.
   const auto linkRequests = [&] {
     const std::string all = served.server->Requests();
     int n = 0;
     for (size_t at = all.find("serie_code=2"); at != std::string::npos; at = all.find("serie_code=2", at + 1)) ++n;
     return n;
   };
-  const int asked = linkRequests();
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  int asked = linkRequests();
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const int before = asked;
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        asked = linkRequests();
+        return asked == before;
+      },
+      30))
+      << "the link file is fetched again and again\n" << served.server->Requests();
+  std::this_thread::sleep_for(std::chrono::seconds(3));
   EXPECT_EQ(linkRequests(), asked) << served.server->Requests();
   x->Key("KP_Subtract");
   EXPECT_TRUE(ShowsCells(kFirstSeriesCells, *served.server, 60, "koltoxu_program_served_login_refused_back.png"));
