@@ -6,6 +6,7 @@
 #include <win32/errors.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -50,6 +51,90 @@ class Converter {
 
 // 24-bit pixels, or 32-bit pixels without bit-field masks: bytes B, G, R (and one more).
 bool PlainRgb(const Bitmap& b) { return b.bpp == 24 || (b.bpp == 32 && b.compression != BI_BITFIELDS); }
+
+// Rows of n plain RGB pixels between 24 and 32 bits (a 32-bit pixel's fourth byte 0). Four
+// pixels at a time move as three words and four, the bytes in memory in the same order;
+// with SSSE3 one shuffle of sixteen bytes moves four pixels.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+bool Shuffles() {
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  return ssse3;
+}
+
+__attribute__((target("ssse3"))) int Rgb24To32Shuffled(const unsigned char* sp, unsigned char* dp, int n) {
+  const Bytes16 order = {0, 1, 2, 16, 3, 4, 5, 16, 6, 7, 8, 16, 9, 10, 11, 16};  // 16: the zero operand
+  const Bytes16 zero = {};
+  int i = 0;
+  for (; i + 6 <= n; i += 4, sp += 12, dp += 16) {  // sixteen bytes read: two pixels beyond the four
+    Bytes16 v;
+    std::memcpy(&v, sp, 16);
+    const Bytes16 out = __builtin_shuffle(v, zero, order);
+    std::memcpy(dp, &out, 16);
+  }
+  return i;
+}
+
+__attribute__((target("ssse3"))) int Rgb32To24Shuffled(const unsigned char* sp, unsigned char* dp, int n) {
+  const Bytes16 order = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 0, 0, 0, 0};
+  int i = 0;
+  for (; i + 4 <= n; i += 4, sp += 16, dp += 12) {
+    Bytes16 v;
+    std::memcpy(&v, sp, 16);
+    const Bytes16 out = __builtin_shuffle(v, order);
+    std::memcpy(dp, &out, 12);
+  }
+  return i;
+}
+
+void Rgb24To32(const unsigned char* sp, unsigned char* dp, int n) {
+  int i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (Shuffles()) {
+      i = Rgb24To32Shuffled(sp, dp, n);
+      sp += static_cast<ptrdiff_t>(i) * 3;
+      dp += static_cast<ptrdiff_t>(i) * 4;
+    }
+    for (; i + 4 <= n; i += 4, sp += 12, dp += 16) {
+      uint32_t a, b, c;
+      std::memcpy(&a, sp, 4);
+      std::memcpy(&b, sp + 4, 4);
+      std::memcpy(&c, sp + 8, 4);
+      const uint32_t out[4] = {a & 0xFFFFFFu, ((a >> 24) | (b << 8)) & 0xFFFFFFu, ((b >> 16) | (c << 16)) & 0xFFFFFFu,
+                               c >> 8};
+      std::memcpy(dp, out, 16);
+    }
+  }
+  for (; i < n; ++i, sp += 3, dp += 4) {
+    dp[0] = sp[0];
+    dp[1] = sp[1];
+    dp[2] = sp[2];
+    dp[3] = 0;
+  }
+}
+
+void Rgb32To24(const unsigned char* sp, unsigned char* dp, int n) {
+  int i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (Shuffles()) {
+      i = Rgb32To24Shuffled(sp, dp, n);
+      sp += static_cast<ptrdiff_t>(i) * 4;
+      dp += static_cast<ptrdiff_t>(i) * 3;
+    }
+    for (; i + 4 <= n; i += 4, sp += 16, dp += 12) {
+      uint32_t p[4];
+      std::memcpy(p, sp, 16);
+      const uint32_t out[3] = {(p[0] & 0xFFFFFFu) | (p[1] << 24), ((p[1] >> 8) & 0xFFFFu) | (p[2] << 16),
+                               ((p[2] >> 16) & 0xFFu) | (p[3] << 8)};
+      std::memcpy(dp, out, 12);
+    }
+  }
+  for (; i < n; ++i, sp += 4, dp += 3) {
+    dp[0] = sp[0];
+    dp[1] = sp[1];
+    dp[2] = sp[2];
+  }
+}
 
 bool NeedsSource(uint8_t t) { return ((t >> 2) ^ t) & 0x33; }
 bool NeedsPattern(uint8_t t) { return ((t >> 4) ^ t) & 0x0F; }
@@ -136,20 +221,8 @@ BOOL Blit(Dc& d, const Span& sx, const Span& sy, const Bitmap* s, const Dc* sdc,
       if (xa >= xb) continue;
       const unsigned char* sp = s->Row(ys) + static_cast<ptrdiff_t>(sx.src + (xa - sx.dst)) * sb;
       unsigned char* dp = dst->Row(y) + static_cast<ptrdiff_t>(xa) * db;
-      if (db == 4) {
-        for (int x = xa; x < xb; ++x, sp += 3, dp += 4) {
-          dp[0] = sp[0];
-          dp[1] = sp[1];
-          dp[2] = sp[2];
-          dp[3] = 0;
-        }
-      } else {
-        for (int x = xa; x < xb; ++x, sp += 4, dp += 3) {
-          dp[0] = sp[0];
-          dp[1] = sp[1];
-          dp[2] = sp[2];
-        }
-      }
+      if (db == 4) Rgb24To32(sp, dp, xb - xa);
+      else Rgb32To24(sp, dp, xb - xa);
     }
     return TRUE;
   }

@@ -291,7 +291,8 @@ int GetDeviceCaps(HDC handle, int index) {
   if (!dc) return 0;
   const Bitmap* s = dc->Surface();
   switch (index) {
-    case BITSPIXEL: return s ? s->bpp : 32;
+    // A window's context answers the display's depth, whatever its surface holds.
+    case BITSPIXEL: return s && !dc->window ? s->bpp : 32;
     case PLANES: return 1;
     case NUMCOLORS: return (s && s->bpp <= 8) ? static_cast<int>(s->colors.size()) : -1;
     case SIZEPALETTE: return 0;

@@ -136,6 +136,18 @@ TEST(BitBlt, CopiesBetweenTwentyFourAndThirtyTwoBitsMatchThePerPixelConversion) 
     const int dx = std::max(c.x, 0), dy = std::max(c.y, 0);
     EXPECT_EQ(GetPixel(fast.dc(), dx, dy), GetPixel(src.dc(), c.xs + dx - c.x, c.ys + dy - c.y));
   }
+  // Rows long enough for the four-pixels-at-a-time loop, with every remainder after it.
+  for (const int srcBpp : {24, 32})
+    for (int width = 12; width <= 19; ++width) {
+      const int dstBpp = srcBpp == 24 ? 32 : 24;
+      DibCanvas src(19, 3, srcBpp, true);
+      for (int i = 0; i < src.size(); ++i) src.bits()[i] = static_cast<unsigned char>(53 * i + 7);
+      DibCanvas fast(21, 3, dstBpp, true), slow(21, 3, dstBpp, true);
+      for (int i = 0; i < fast.size(); ++i) fast.bits()[i] = slow.bits()[i] = static_cast<unsigned char>(0x5A ^ i);
+      ASSERT_TRUE(BitBlt(fast.dc(), 1, 0, width, 3, src.dc(), 19 - width, 0, SRCCOPY));
+      ASSERT_TRUE(BitBlt(slow.dc(), 1, 0, width, 3, src.dc(), 19 - width, 0, 0x00CC0000u));
+      EXPECT_EQ(fast.bytes(), slow.bytes()) << srcBpp << " to " << dstBpp << ", " << width << " pixels a row";
+    }
   // A clip rectangle on the destination bounds the copy in both paths.
   DibCanvas src(7, 5, 24), fast(8, 6, 32), slow(8, 6, 32);
   for (int i = 0; i < src.size(); ++i) src.bits()[i] = static_cast<unsigned char>(i);

@@ -12,6 +12,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <map>
 
@@ -34,6 +35,14 @@ void FreeZombies() {
 }
 
 QRect ClientQRect(const Wnd& w) { return QRect(0, 0, w.client.right - w.client.left, w.client.bottom - w.client.top); }
+
+// Window surfaces hold 24 bits a pixel: the screen's colours whole (the fourth byte of a
+// 32-bit pixel is never shown), a quarter less memory for every window that shows. Bytes
+// B, G, R, rows padded to 32 bits as every DIB's are; contexts on them answer 32 bits a
+// pixel as the display's (GetDeviceCaps), and the images read from them are 32-bit RGB.
+constexpr int kSurfaceBits = 24;
+constexpr int kSurfaceBytes = kSurfaceBits / 8;
+size_t SurfaceStride(int width) { return (static_cast<size_t>(width) * kSurfaceBytes + 3) & ~size_t{3}; }
 
 RECT ToRect(const QRect& r) { return RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1}; }
 QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
@@ -66,7 +75,7 @@ void ResizeSurface(Wnd& w, bool keepPixels) {
   bi.bmiHeader.biWidth = width;
   bi.bmiHeader.biHeight = -height;  // top row first, as Qt reads it
   bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biBitCount = kSurfaceBits;
   bi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   HBITMAP surface = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -74,11 +83,13 @@ void ResizeSurface(Wnd& w, bool keepPixels) {
   // Pixels that stay keep their values (where the old and the new rectangle meet).
   if (w.surface && w.bits) {
     const QRect both = held.intersected(want);
+    const size_t newStride = SurfaceStride(width), oldStride = SurfaceStride(w.surfaceW);
     for (int y = both.top(); y <= both.bottom(); ++y)
-      std::memcpy(static_cast<uint8_t*>(bits) + (static_cast<size_t>(y - want.y()) * width + (both.x() - want.x())) * 4,
-                  static_cast<const uint8_t*>(w.bits) +
-                      (static_cast<size_t>(y - held.y()) * w.surfaceW + (both.x() - held.x())) * 4,
-                  static_cast<size_t>(both.width()) * 4);
+      std::memcpy(static_cast<uint8_t*>(bits) + static_cast<size_t>(y - want.y()) * newStride +
+                      static_cast<size_t>(both.x() - want.x()) * kSurfaceBytes,
+                  static_cast<const uint8_t*>(w.bits) + static_cast<size_t>(y - held.y()) * oldStride +
+                      static_cast<size_t>(both.x() - held.x()) * kSurfaceBytes,
+                  static_cast<size_t>(both.width()) * kSurfaceBytes);
   }
   HBITMAP old = w.surface;
   HDC ownOld = w.ownDc;
@@ -173,7 +184,7 @@ HBITMAP NoSurface() {
     bi.bmiHeader.biWidth = 1;
     bi.bmiHeader.biHeight = -1;
     bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biBitCount = kSurfaceBits;
     bi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     return CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -292,9 +303,65 @@ void UpdateView(HWND hwnd, const QRect& rect) {
 
 namespace {
 
-QImage Wrap(const Wnd& w) {
-  if (!w.bits) return QImage();
-  return QImage(static_cast<const uchar*>(w.bits), w.surfaceW, w.surfaceH, w.surfaceW * 4, QImage::Format_RGB32);
+// n pixels of a surface's row (B, G, R) as 32-bit RGB. Four pixels at a time are three
+// words read and four written (the bytes in memory are those of 32-bit RGB, less the fourth);
+// with SSSE3 sixteen bytes read are shuffled into four pixels at once.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+__attribute__((target("ssse3"))) int RowTo32Shuffled(const uint8_t* s, QRgb* d, int n) {
+  // Indices 16 and up take the second operand: the opaque fourth byte.
+  const Bytes16 order = {0, 1, 2, 19, 3, 4, 5, 19, 6, 7, 8, 19, 9, 10, 11, 19};
+  const Bytes16 opaque = {0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF};
+  int i = 0;
+  for (; i + 6 <= n; i += 4, s += 12) {  // sixteen bytes read: two pixels beyond the four
+    Bytes16 v;
+    std::memcpy(&v, s, 16);
+    const Bytes16 out = __builtin_shuffle(v, opaque, order);
+    std::memcpy(d + i, &out, 16);
+  }
+  return i;
+}
+
+void RowTo32(const uint8_t* s, QRgb* d, int n) {
+  int i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (shuffles) {
+      i = RowTo32Shuffled(s, d, n);
+      s += static_cast<size_t>(i) * 3;
+    }
+    for (; i + 4 <= n; i += 4, s += 12) {
+      uint32_t a, b, c;
+      std::memcpy(&a, s, 4);
+      std::memcpy(&b, s + 4, 4);
+      std::memcpy(&c, s + 8, 4);
+      d[i] = a | 0xFF000000u;
+      d[i + 1] = (a >> 24) | (b << 8) | 0xFF000000u;
+      d[i + 2] = (b >> 16) | (c << 16) | 0xFF000000u;
+      d[i + 3] = (c >> 8) | 0xFF000000u;
+    }
+  }
+  for (; i < n; ++i, s += 3) d[i] = 0xFF000000u | static_cast<QRgb>(s[2]) << 16 | static_cast<QRgb>(s[1]) << 8 | s[0];
+}
+
+// Draws the pixels `part` of the window's surface (surface coordinates) with its top-left
+// corner at `to`: the rows go through a small strip of 32-bit pixels, the backing store's
+// own format, which the painter copies without a conversion of its own.
+void DrawSurfacePart(QPainter& p, const Wnd& w, QPoint to, const QRect& part) {
+  constexpr int kStripPixels = 16 * 1024;  // 64 KiB
+  const int width = part.width();
+  const int rows = std::clamp(kStripPixels / width, 1, part.height());
+  const size_t stride = SurfaceStride(w.surfaceW);
+  QImage strip(width, rows, QImage::Format_RGB32);
+  if (strip.isNull()) return;  // no memory for it: the part stays as it was
+  for (int y0 = 0; y0 < part.height(); y0 += rows) {
+    const int n = std::min(rows, part.height() - y0);
+    for (int j = 0; j < n; ++j)
+      RowTo32(static_cast<const uint8_t*>(w.bits) + static_cast<size_t>(part.y() + y0 + j) * stride +
+                  static_cast<size_t>(part.x()) * kSurfaceBytes,
+              reinterpret_cast<QRgb*>(strip.scanLine(j)), width);
+    p.drawImage(to + QPoint(0, y0), strip, QRect(0, 0, width, n));
+  }
 }
 
 // Draws the window and its visible children (bottom of the z-order first) with the
@@ -302,12 +369,11 @@ QImage Wrap(const Wnd& w) {
 void ComposeInto(QPainter& p, const Wnd& w, QPoint at, const QRect& clip) {
   const QRect mine = QRect(at, QSize(w.rect.right - w.rect.left, w.rect.bottom - w.rect.top)).intersected(clip);
   if (mine.isEmpty()) return;
-  const QImage img = Wrap(w);
-  if (!img.isNull()) {
+  if (w.bits) {
     // A surface of a part of the window: the rest is under its children.
     const QPoint held = at + QPoint(w.surfaceX, w.surfaceY);
-    const QRect part = QRect(held, img.size()).intersected(mine);
-    if (!part.isEmpty()) p.drawImage(part.topLeft(), img, part.translated(-held));
+    const QRect part = QRect(held, QSize(w.surfaceW, w.surfaceH)).intersected(mine);
+    if (!part.isEmpty()) DrawSurfacePart(p, w, part.topLeft(), part.translated(-held));
   } else if (!w.covered) {
     p.fillRect(mine, Qt::black);  // a window not painted yet
   }
@@ -346,15 +412,22 @@ QImage ComposeWindow(HWND hwnd) {
 QImage SurfaceImage(HWND hwnd) {
   std::lock_guard<std::recursive_mutex> g(Lock());
   WndPtr w = Find(hwnd);
-  if (!w) return QImage();
-  const QImage img = Wrap(*w);
-  if (img.isNull() || !Partial(*w, QRect(w->surfaceX, w->surfaceY, w->surfaceW, w->surfaceH))) return img.copy();
-  // A surface of a part of the window, in place in the window's rectangle (black elsewhere).
-  QImage out(w->rect.right - w->rect.left, w->rect.bottom - w->rect.top, QImage::Format_RGB32);
-  out.fill(Qt::black);
-  QPainter p(&out);
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.drawImage(QPoint(w->surfaceX, w->surfaceY), img);
+  if (!w || !w->bits) return QImage();
+  // A surface of a part of the window comes in place in the window's rectangle (black
+  // elsewhere).
+  const QRect held(w->surfaceX, w->surfaceY, w->surfaceW, w->surfaceH);
+  const bool partial = Partial(*w, held);
+  QImage out(partial ? QSize(w->rect.right - w->rect.left, w->rect.bottom - w->rect.top) : held.size(),
+             QImage::Format_RGB32);
+  if (out.isNull()) return out;
+  if (partial) out.fill(Qt::black);
+  const QRect part = (partial ? held : QRect(QPoint(0, 0), held.size())).intersected(out.rect());
+  const QPoint from = partial ? part.topLeft() - held.topLeft() : part.topLeft();
+  const size_t stride = SurfaceStride(w->surfaceW);
+  for (int y = 0; y < part.height(); ++y)
+    RowTo32(static_cast<const uint8_t*>(w->bits) + static_cast<size_t>(from.y() + y) * stride +
+                static_cast<size_t>(from.x()) * kSurfaceBytes,
+            reinterpret_cast<QRgb*>(out.scanLine(part.y() + y)) + part.x(), part.width());
   return out;
 }
 
@@ -695,12 +768,14 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scrollRect, const RECT
     // the window moves nothing: the whole area is painted again.
     const bool partial = Partial(*w, QRect(w->surfaceX, w->surfaceY, w->surfaceW, w->surfaceH));
     if (w->bits && !dst.isEmpty() && !partial) {
-      QImage img(static_cast<uchar*>(w->bits), w->surfaceW, w->surfaceH, w->surfaceW * 4, QImage::Format_RGB32);
+      QImage img(static_cast<uchar*>(w->bits), w->surfaceW, w->surfaceH,
+                 static_cast<qsizetype>(SurfaceStride(w->surfaceW)), QImage::Format_BGR888);
       const QRect from = dst.translated(-dx, -dy).translated(w->client.left, w->client.top);
       const QImage part = img.copy(from);
       const QRect to = dst.translated(w->client.left, w->client.top);
       for (int y = 0; y < part.height(); ++y)
-        std::memcpy(img.scanLine(to.top() + y) + to.left() * 4, part.constScanLine(y), static_cast<size_t>(part.width()) * 4);
+        std::memcpy(img.scanLine(to.top() + y) + static_cast<size_t>(to.left()) * kSurfaceBytes, part.constScanLine(y),
+                    static_cast<size_t>(part.width()) * kSurfaceBytes);
     }
     fresh = partial && w->bits ? QRegion(area) : QRegion(src) - QRegion(dst);
     // The pending update region moves with the contents.

@@ -59,7 +59,8 @@ void RedrawMenuBar(HWND hwnd);
 void EnsureApplication();
 
 // ---- surfaces and views -----------------------------------------------------------------
-// The window's own 32-bit top-down DIB section, as large as its window rectangle.
+// The window's own 24-bit top-down DIB section, as large as its window rectangle (or of
+// the part of it that shows, see Wnd in Core.h).
 HBITMAP WindowSurface(HWND hwnd);
 // The client area's top-left corner within the window's surface.
 POINT ClientOrigin(HWND hwnd);
@@ -77,7 +78,7 @@ QWidget* NativeChildView(HWND child);
 // visible descendant's surface drawn over it in z-order (clipped to its parent's client
 // area). 32-bit RGB.
 QImage ComposeWindow(HWND hwnd);
-// The window's own surface as an image (a copy).
+// The window's own surface as a 32-bit RGB image (a copy).
 QImage SurfaceImage(HWND hwnd);
 
 // ---- hit testing and input --------------------------------------------------------------

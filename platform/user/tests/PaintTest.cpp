@@ -211,6 +211,59 @@ TEST_F(PaintTest, ScrollWindowMovesPixelsAndInvalidatesWhatItUncovers) {
   ValidateRect(top, nullptr);
 }
 
+TEST_F(PaintTest, SurfacesOfOddWidthsKeepTheirPixelsThroughReadingResizingAndScrolling) {
+  // Window surfaces hold three bytes a pixel in rows padded to 32 bits: odd widths put the
+  // padding at every row's end. What the window shows, what a blit from its context reads
+  // and what a resize keeps and a scroll moves are the pixels drawn, as in memory.
+  for (const int w : {101, 102, 103, 104}) {
+    SCOPED_TRACE(w);
+    const int h = 57;
+    top = CreateWindowExA(0, rec::ClassName(), "Odd", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr, nullptr,
+                          nullptr);
+    rec::Handle(top, PaintsScene());
+    UpdateWindow(top);
+    kxtest::PumpMessages();
+    MemoryPicture mem(w, h);
+    Scene(mem.dc, w, h);
+    EXPECT_EQ(kxtest::ClientPixels(top), kxtest::BitmapPixels(mem.bmp));
+    HDC dc = GetDC(top);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 32) << "the display's depth, as before";
+    // Read back into memory through a blit: the same colours.
+    MemoryPicture copy(w, h);
+    ASSERT_TRUE(BitBlt(copy.dc, 0, 0, w, h, dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(kxtest::BitmapPixels(copy.bmp), kxtest::BitmapPixels(mem.bmp));
+    EXPECT_EQ(GetPixel(dc, w - 1, 3), GetPixel(mem.dc, w - 1, 3));
+    // A mark in the last column, then a wider window that keeps its pixels: the mark stays.
+    RECT mark{w - 1, 0, w, 5};
+    HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));
+    FillRect(dc, &mark, green);
+    FillRect(mem.dc, &mark, green);
+    DeleteObject(green);
+    ReleaseDC(top, dc);
+    SetWindowPos(top, nullptr, 0, 0, w + 3, h, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    kxtest::PumpMessages();
+    const auto wider = kxtest::ClientPixels(top);
+    ASSERT_EQ(wider.size(), static_cast<size_t>((w + 3) * h));
+    const auto drawn = kxtest::BitmapPixels(mem.bmp);
+    size_t lost = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        lost += wider[static_cast<size_t>(y * (w + 3) + x)] != drawn[static_cast<size_t>(y * w + x)];
+    EXPECT_EQ(lost, 0u);
+    // Scrolled left by 3 and down by 2: every pixel that stays is the one from its source.
+    ScrollWindowEx(top, -3, 2, nullptr, nullptr, nullptr, nullptr, 0);
+    const auto moved = kxtest::ClientPixels(top);
+    size_t wrong = 0;
+    for (int y = 2; y < h; ++y)
+      for (int x = 0; x < w + 3 - 3; ++x)
+        wrong += moved[static_cast<size_t>(y * (w + 3) + x)] != wider[static_cast<size_t>((y - 2) * (w + 3) + x + 3)];
+    EXPECT_EQ(wrong, 0u);
+    DestroyWindow(top);
+    kxtest::PumpMessages();
+  }
+}
+
 TEST_F(PaintTest, NonClientAreaIsDrawnAndItsScrollBarAnswersTheMouse) {
   top = CreateWindowExA(0, rec::ClassName(), "Frame caption", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 20, 20,
                         320, 240, nullptr, nullptr, nullptr, nullptr);
