@@ -249,9 +249,10 @@ TEST_F(ProgramRobustness, EntityBombsInEveryConfigurationFileGiveAMessageAndTheP
   ASSERT_TRUE(WaitFor([&] { return (windows = x->WindowsOf(program->Pid())).size() >= 2; }, 60))
       << "no message box";
   Save(x->Screen(), "koltoxu_program_entity_bombs.png");
-  // The boxes, one after the other, closed as the user would.
+  // The boxes, one after the other, closed as the user would. The next box can take a while
+  // to come on a loaded machine: the boxes are over once none has come for five seconds.
   int boxes = 0;
-  while (boxes < 12 && (windows = x->WindowsOf(program->Pid())).size() >= 2) {
+  while (boxes < 12 && WaitFor([&] { return (windows = x->WindowsOf(program->Pid())).size() >= 2; }, 5)) {
     const std::vector<int> box = x->Geometry(windows.back());
     ASSERT_EQ(box.size(), 4u);
     EXPECT_LT(box[2], kMonitorWidth / 2) << "the top window is a box";
@@ -259,7 +260,6 @@ TEST_F(ProgramRobustness, EntityBombsInEveryConfigurationFileGiveAMessageAndTheP
     ++boxes;
     const size_t before = windows.size();
     WaitFor([&] { return x->WindowsOf(program->Pid()).size() < before; }, 30);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
   EXPECT_GE(boxes, 1);
   RecordProperty("message_boxes", std::to_string(boxes));
