@@ -27,7 +27,13 @@ std::shared_ptr<GE_Manager> Share(const boost::shared_ptr<GE_Manager>& manager) 
 }
 }  // namespace
 
+boost::shared_ptr<GE_Manager> CDefaultImagePresentation::GetInfoManager() const {
+  BuildDeferredInfos();
+  return m_infoManager;
+}
+
 GE_ManagerArray CDefaultImagePresentation::GetAllManagers() const {
+  BuildDeferredInfos();
   GE_ManagerArray managers;
   managers.AddManager(Share(m_annotationManager));
   managers.AddManager(Share(m_measureManager));
@@ -42,9 +48,46 @@ GE_ManagerArray CDefaultImagePresentation::GetMeasureManagers() const {
 }
 
 void CDefaultImagePresentation::BuildImageInfos(IIBFacade& facade) {
+  std::lock_guard<std::recursive_mutex> lock(m_infosMutex);
+  m_deferredInfos.reset();
+  m_infosDeferred.store(false, std::memory_order_release);
   if (!m_infoManager) return;
   facade.BuildInfos(IIBFacade::kScreenLayer, *m_infoManager);
   facade.BuildInfos(IIBFacade::kPrintLayer, *m_infoManager);
+  m_infosMade = true;
+}
+
+void CDefaultImagePresentation::DeferImageInfos(const std::shared_ptr<IIBFacade>& facade) {
+  std::lock_guard<std::recursive_mutex> lock(m_infosMutex);
+  // Texts once made (the image was shown) are made again at once, as the views that hold
+  // the managers draw them without asking again.
+  if (m_infosMade && facade) {
+    BuildImageInfos(*facade);
+    return;
+  }
+  m_deferredInfos = facade;
+  m_infosDeferred.store(facade != nullptr, std::memory_order_release);
+}
+
+void CDefaultImagePresentation::DropDeferredImageInfos() {
+  std::lock_guard<std::recursive_mutex> lock(m_infosMutex);
+  m_deferredInfos.reset();
+  m_infosDeferred.store(false, std::memory_order_release);
+}
+
+void CDefaultImagePresentation::BuildDeferredInfos() const {
+  if (!m_infosDeferred.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::recursive_mutex> lock(m_infosMutex);
+  if (!m_deferredInfos) return;
+  // Taken first: what the build reads of this presentation does not build again.
+  const std::shared_ptr<IIBFacade> facade = std::move(m_deferredInfos);
+  m_deferredInfos.reset();
+  if (m_infoManager) {
+    facade->BuildInfos(IIBFacade::kScreenLayer, *m_infoManager);
+    facade->BuildInfos(IIBFacade::kPrintLayer, *m_infoManager);
+    m_infosMade = true;
+  }
+  m_infosDeferred.store(false, std::memory_order_release);
 }
 
 CImageInfoForPresentation::CImageInfoForPresentation() = default;
