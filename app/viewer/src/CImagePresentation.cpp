@@ -5,12 +5,27 @@
 
 #include <shapekit/GE_Container.h>
 
-CDefaultImagePresentation::CDefaultImagePresentation()
-    : m_annotationManager(new GE_Manager()),
-      m_measureManager(new Vwr_GE_Manager()),
-      m_infoManager(new GE_Manager()) {
+CDefaultImagePresentation::CDefaultImagePresentation() : m_measureManager(new Vwr_GE_Manager()) {
   // Print texts (layer 32) are never drawn on screen.
   m_measureManager->SetDisplayedLayers(kScreenLayers);
+}
+
+void CDefaultImagePresentation::MakeAnnotationManager() const {
+  std::call_once(m_annotationMade, [this] { m_annotationManager.reset(new GE_Manager()); });
+}
+
+void CDefaultImagePresentation::MakeInfoManager() const {
+  std::call_once(m_infoMade, [this] { m_infoManager.reset(new GE_Manager()); });
+}
+
+boost::shared_ptr<GE_Manager> CDefaultImagePresentation::GetAnnotationManager() const {
+  MakeAnnotationManager();
+  return m_annotationManager;
+}
+
+boost::shared_ptr<GE_Manager> CDefaultImagePresentation::GetAnnotationManager() {
+  MakeAnnotationManager();
+  return m_annotationManager;
 }
 
 CDefaultImagePresentation::~CDefaultImagePresentation() = default;
@@ -28,11 +43,14 @@ std::shared_ptr<GE_Manager> Share(const boost::shared_ptr<GE_Manager>& manager) 
 }  // namespace
 
 boost::shared_ptr<GE_Manager> CDefaultImagePresentation::GetInfoManager() const {
+  MakeInfoManager();
   BuildDeferredInfos();
   return m_infoManager;
 }
 
 GE_ManagerArray CDefaultImagePresentation::GetAllManagers() const {
+  MakeAnnotationManager();
+  MakeInfoManager();
   BuildDeferredInfos();
   GE_ManagerArray managers;
   managers.AddManager(Share(m_annotationManager));
@@ -51,6 +69,7 @@ void CDefaultImagePresentation::BuildImageInfos(IIBFacade& facade) {
   std::lock_guard<std::recursive_mutex> lock(m_infosMutex);
   m_deferredInfos.reset();
   m_infosDeferred.store(false, std::memory_order_release);
+  MakeInfoManager();
   if (!m_infoManager) return;
   facade.BuildInfos(IIBFacade::kScreenLayer, *m_infoManager);
   facade.BuildInfos(IIBFacade::kPrintLayer, *m_infoManager);
@@ -82,6 +101,7 @@ void CDefaultImagePresentation::BuildDeferredInfos() const {
   // Taken first: what the build reads of this presentation does not build again.
   const std::shared_ptr<IIBFacade> facade = std::move(m_deferredInfos);
   m_deferredInfos.reset();
+  MakeInfoManager();
   if (m_infoManager) {
     facade->BuildInfos(IIBFacade::kScreenLayer, *m_infoManager);
     facade->BuildInfos(IIBFacade::kPrintLayer, *m_infoManager);

@@ -281,7 +281,10 @@ void CViewerImage::InitPresentationElements() {
   const bool deferred = Presentation() == m_defaultPresentation;
   if (deferred) m_defaultPresentation->DropDeferredImageInfos();
   if (Image()->HasPixelSize()) {
-    for (const auto& manager : {Presentation()->GetMeasureManager(), Presentation()->GetInfoManager()})
+    // The default presentation's information manager, made with its texts, takes the pixel
+    // size from the facade then.
+    const boost::shared_ptr<GE_Manager> none;
+    for (const auto& manager : {Presentation()->GetMeasureManager(), deferred ? none : Presentation()->GetInfoManager()})
       if (manager) manager->SetPixelSize(Image()->GetXPixelSize(), Image()->GetYPixelSize());
   }
   if (auto measure = Presentation()->GetMeasureManager(); measure && measure->GetContainer()) {

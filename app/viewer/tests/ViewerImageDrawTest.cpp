@@ -442,6 +442,12 @@ TEST_F(ViewerImageInfosTest, TheTextsAreMadeAtTheirFirstReadAsTheLoadMadeThem) {
   ASSERT_NE(texts, nullptr);
   EXPECT_FALSE(presentation->AreImageInfosDeferred());
   EXPECT_EQ(Described(*texts), expected);
+  // Made with its texts, the manager has the image's pixel size (its scale reads it).
+  ASSERT_TRUE(later->GetImageObject()->HasPixelSize());
+  float x = 0, y = 0;
+  texts->GetPixelSize(x, y);
+  EXPECT_EQ(x, later->GetImageObject()->GetXPixelSize());
+  EXPECT_EQ(y, later->GetImageObject()->GetYPixelSize());
   const int count = texts->GetContainer()->GetElementsNumber();
   GE_ManagerArray managers = later->GetAllGEManagers();
   EXPECT_EQ(texts->GetContainer()->GetElementsNumber(), count);

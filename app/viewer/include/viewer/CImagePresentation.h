@@ -95,9 +95,10 @@ class CDefaultImagePresentation : public CImagePresentation {
   boost::shared_ptr<GE_Manager> GetMeasureManager() override;
   std::string GetTypeName() const override { return "DEFAULT"; }
   CObList& GetObjectList() override { return m_firstList; }
-  boost::shared_ptr<GE_Manager> GetAnnotationManager() const override { return m_annotationManager; }
-  boost::shared_ptr<GE_Manager> GetAnnotationManager() override { return m_annotationManager; }
-  // The information texts waiting to be built are built first.
+  // The annotation and information managers are made when first asked for (an image that
+  // is never shown needs neither); the information texts waiting are built first.
+  boost::shared_ptr<GE_Manager> GetAnnotationManager() const override;
+  boost::shared_ptr<GE_Manager> GetAnnotationManager() override;
   boost::shared_ptr<GE_Manager> GetInfoManager() const override;
   GE_ManagerArray GetAllManagers() const override;
   GE_ManagerArray GetMeasureManagers() const override;
@@ -114,13 +115,16 @@ class CDefaultImagePresentation : public CImagePresentation {
 
  private:
   void BuildDeferredInfos() const;
+  void MakeAnnotationManager() const;
+  void MakeInfoManager() const;
 
   CObList m_firstList;
   CObList m_secondList;
   CParametresImage m_displayState;
-  boost::shared_ptr<GE_Manager> m_annotationManager;
+  mutable boost::shared_ptr<GE_Manager> m_annotationManager;
   boost::shared_ptr<Vwr_GE_Manager> m_measureManager;
-  boost::shared_ptr<GE_Manager> m_infoManager;
+  mutable boost::shared_ptr<GE_Manager> m_infoManager;
+  mutable std::once_flag m_annotationMade, m_infoMade;
   // The facade of the texts still to build (null once built); guarded by the mutex, which
   // a build holds (a reader on another thread waits for the texts).
   mutable std::recursive_mutex m_infosMutex;
