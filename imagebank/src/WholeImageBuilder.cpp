@@ -107,6 +107,44 @@ DcmDataset* HeaderWithPixels(DcmDataset* source, const Uint8* pixels, unsigned l
   return built;
 }
 
+// The header a grey built image reads: the file's own dataset, searched in place, with a Pixel
+// Data of its own. A copy of every attribute (some thousands of bytes of toolkit elements an
+// image, for all the images of a series) would only be read by the toolkit's image set-up:
+// the image keeps what it takes from them (sizes, representation, windows) and the program
+// reads the file's dataset. The source is the file object's dataset, which the built image
+// owns and deletes before this header (which reads nothing of it while it goes); nothing is
+// written into the source through it.
+class SharedHeader : public DcmDataset {
+ public:
+  explicit SharedHeader(DcmDataset* source) : m_source(source) {}
+  SharedHeader(const SharedHeader&) = delete;
+  SharedHeader& operator=(const SharedHeader&) = delete;
+
+  using DcmDataset::search;
+  OFCondition search(const DcmTagKey& tag, DcmStack& resultStack, E_SearchMode mode = ESM_fromHere,
+                     OFBool searchIntoSub = OFTrue) override {
+    if (tag == DCM_PixelData) return DcmDataset::search(tag, resultStack, mode, searchIntoSub);
+    return m_source->search(tag, resultStack, mode, searchIntoSub);
+  }
+
+ private:
+  DcmDataset* m_source;
+};
+
+// `source`'s attributes (shared, see SharedHeader) with `pixels` as the Pixel Data.
+DcmDataset* SharedHeaderWithPixels(DcmDataset* source, const Uint8* pixels, unsigned long bytes, bool words) {
+  auto* built = new SharedHeader(source);
+  auto* px = new DcmPixelData(DCM_PixelData);
+  const OFCondition put = words ? px->putUint16Array(reinterpret_cast<const Uint16*>(pixels), bytes / 2)
+                                : px->putUint8Array(pixels, bytes);
+  if (put.bad() || built->insert(px, OFTrue).bad()) {
+    delete px;
+    delete built;
+    return nullptr;
+  }
+  return built;
+}
+
 // The smallest single frame built into its samples (a 512 x 512 frame of 8 bits and more).
 constexpr unsigned long kSingleFrameBuildBytes = 256 * 1024;
 
@@ -280,15 +318,15 @@ struct GreyRange : DiMonoPixelTemplate<T> {
   }
 };
 
-// The built image of a dataset copy whose Pixel Data holds `low` and `high` alone: the toolkit
-// gives it the type and the range of those two values, with room for every frame (the rest
-// padded), and no frame of samples is made beside it.
+// The built image of the file's header (shared in place, see SharedHeader) with a Pixel Data
+// holding `low` and `high` alone: the toolkit gives it the type and the range of those two values,
+// with room for every frame (the rest padded), and no frame of samples is made beside it.
 BuiltImage* GreyImage(DcmDataset* ds, const GreyForm& form, bool words, unsigned long frames, Sint32 low, Sint32 high,
                       DcmFileFormat* file) {
   Uint16 two[2] = {static_cast<Uint16>(form.Raw(low)), static_cast<Uint16>(form.Raw(high))};
   Uint8 twoBytes[2] = {static_cast<Uint8>(two[0]), static_cast<Uint8>(two[1])};
-  DcmDataset* built = words ? HeaderWithPixels(ds, reinterpret_cast<const Uint8*>(two), sizeof two, true)
-                            : HeaderWithPixels(ds, twoBytes, sizeof twoBytes);
+  DcmDataset* built = words ? SharedHeaderWithPixels(ds, reinterpret_cast<const Uint8*>(two), sizeof two, true)
+                            : SharedHeaderWithPixels(ds, twoBytes, sizeof twoBytes, false);
   if (!built) return nullptr;
   BuiltImage* image = nullptr;
   {

@@ -727,6 +727,60 @@ TEST_P(Loading, SingleFrameGreyBuiltIntoItsSamplesIsTheToolkitsDecoding) {
   }
 }
 
+// A large grey single frame built into its samples reads the file's own header in place (no
+// copy of its attributes beside the file's): the toolkit's image answers the size, the
+// interpretation, the pixel aspect and the samples' range as its image of the file does, and
+// the image object reads the file's windows, their explanations and other attributes; native
+// and RLE, the built image going before the file object it reads.
+TEST_P(Loading, ABuiltGreyImageReadsTheFilesOwnHeader) {
+  if (!GetParam()) GTEST_SKIP() << "the old drawing path keeps the toolkit's image of the file";
+  const std::vector<std::string> files = GreyFormFiles(kGreyForms[0], "header", 0, 513, 521);
+  ASSERT_EQ(files.size(), 2u);
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    ASSERT_EQ(kxtest::RunProgram({"dcmodify", "-nb", "-i", "(0028,1050)=40\\300\\-600", "-i",
+                                  "(0028,1051)=400\\1500\\1200", "-i", "(0028,1055)=SOFT\\BONE\\LUNG", "-i",
+                                  "(0028,0030)=0.5\\0.8", "-i", "(0008,1030)=Thorax", path}),
+              0);
+    for (bool viewer : {false, true}) {
+      SCOPED_TRACE(viewer ? "viewer mode" : "whole-image mode");
+      CDICOMImage::SetNewMultiFrame(viewer);
+      auto img = std::make_unique<CDICOMImage>();
+      ASSERT_EQ(img->o_bLoadDICOM(path.c_str(), viewer), 1) << img->GetLoadError();
+      ::DicomImage* ours = img->o_pGetDicomImage();
+      ASSERT_NE(ours, nullptr);
+      ASSERT_LE(ours->getInterData()->getInputCount(), 2u) << "built into its samples";
+      Reference ref(path);
+      EXPECT_EQ(ours->getWidth(), ref.image->getWidth());
+      EXPECT_EQ(ours->getHeight(), ref.image->getHeight());
+      EXPECT_EQ(ours->getPhotometricInterpretation(), ref.image->getPhotometricInterpretation());
+      EXPECT_DOUBLE_EQ(ours->getWidthHeightRatio(), ref.image->getWidthHeightRatio());
+      double low = 0, high = 0, refLow = 0, refHigh = 0;
+      EXPECT_TRUE(ours->getMinMaxValues(low, high, 0));
+      EXPECT_TRUE(ref.image->getMinMaxValues(refLow, refHigh, 0));
+      EXPECT_EQ(low, refLow);
+      EXPECT_EQ(high, refHigh);
+      const std::vector<VOIWindow>& windows = img->GetVOIWindowArray();
+      ASSERT_EQ(windows.size(), 3u);
+      const struct {
+        double centre, width;
+        const char* explanation;
+      } expected[] = {{40, 400, "SOFT"}, {300, 1500, "BONE"}, {-600, 1200, "LUNG"}};
+      for (size_t w = 0; w < 3; ++w) {
+        EXPECT_EQ(windows[w].m_dCenter, expected[w].centre) << w;
+        EXPECT_EQ(windows[w].m_dWidth, expected[w].width) << w;
+        EXPECT_STREQ(windows[w].GetExplanation(), expected[w].explanation) << w;
+      }
+      std::string description;
+      EXPECT_TRUE(img->GetValue(DCM_StudyDescription, description));
+      EXPECT_EQ(description, "Thorax");
+      EXPECT_EQ(img->o_dGetOriginalWindowLevel(), 40.0);
+      EXPECT_EQ(img->o_dGetOriginalWindowWidth(), 400.0);
+      img.reset();
+    }
+  }
+}
+
 // 8-bit grey of an odd sample count over every frame (3 frames of 17 x 21) carries a padding
 // byte that the toolkit counts as a sample: a whole image's range takes it in as the toolkit's
 // does (values all above the padding's), native and RLE.

@@ -9,6 +9,19 @@ Ext_ImageData::Ext_ImageData(CDICOMImage* image, Dat_Data* parent) : Dat_ImageDa
   m_loaded.store(false);
   if (!image || !image->IsImageInitialised() || !m_image) return;
   m_image->Copy(*image);
+  InitFromImage(parent);
+}
+
+Ext_ImageData::Ext_ImageData(CDICOMImage* image, Dat_Data* parent, Borrowed) : Dat_ImageData(parent) {
+  m_loaded.store(false);
+  if (!image || !image->IsImageInitialised() || !m_image) return;
+  delete m_image;
+  m_image = image;
+  m_ownsImage = false;
+  InitFromImage(parent);
+}
+
+void Ext_ImageData::InitFromImage(Dat_Data* parent) {
   m_width = static_cast<float>(m_image->GetWidth());
   m_height = static_cast<float>(m_image->GetHeight());
   int frames = m_image->o_nGetNumberOfFrame();

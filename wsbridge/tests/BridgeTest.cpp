@@ -163,6 +163,62 @@ TEST(BridgeImageData, TheViewersImageBecomesALoadedImageWithTheFilesGeometry) {
   EXPECT_TRUE(image.IsLoaded());
 }
 
+TEST(BridgeImageData, ABorrowingNodeReadsTheViewersImageItselfAndLeavesItWhole) {
+  ViewerSeries series(3);
+  ASSERT_EQ(series.files.size(), 3u);
+  CDICOMImage* viewer = series.images[1].get();
+  const unsigned char* before = viewer->o_pucGetFrame(0);
+  ASSERT_NE(before, nullptr);
+  const std::vector<unsigned char> pixels(before, before + 64 * 64 * 2);
+  viewer->ReleaseFrame(0);
+  {
+    Dat_SeriesData parent(nullptr);
+    Dat_SeriesData copies(nullptr);
+    auto* borrowed = new Ext_ImageData(viewer, &parent, Ext_ImageData::Borrowed{});
+    parent.AddData(borrowed);
+    Ext_ImageData copy(viewer, &copies);
+    // The image itself, no copy of it: nothing else holds its converted samples meanwhile
+    // (the copy beside it does, and lets them go with it).
+    EXPECT_EQ(borrowed->GetDicomImage(), viewer);
+    EXPECT_TRUE(borrowed->IsLoaded());
+    // What the volume check reads: the same as a copy of the image states.
+    const TI_SlicePhysicalData& a = *borrowed->GetSlice();
+    const TI_SlicePhysicalData& b = *copy.GetSlice();
+    ASSERT_TRUE(a.IsInit());
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(a.position[i], b.position[i]);
+      EXPECT_EQ(a.rowDirection[i], b.rowDirection[i]);
+      EXPECT_EQ(a.columnDirection[i], b.columnDirection[i]);
+    }
+    EXPECT_EQ(a.spacingAlongRow, b.spacingAlongRow);
+    EXPECT_EQ(a.spacingAlongColumn, b.spacingAlongColumn);
+    EXPECT_EQ(a.columns, b.columns);
+    EXPECT_EQ(a.rows, b.rows);
+    EXPECT_EQ(a.sliceThickness, b.sliceThickness);
+    EXPECT_EQ(borrowed->GetWidth(), copy.GetWidth());
+    EXPECT_EQ(borrowed->GetHeight(), copy.GetHeight());
+    EXPECT_EQ(borrowed->GetuNumberOfFrames(), copy.GetuNumberOfFrames());
+    EXPECT_EQ(borrowed->GetFrameOfRefUID(), copy.GetFrameOfRefUID());
+    EXPECT_EQ(borrowed->GetMaxPixelValue(), copy.GetMaxPixelValue());
+    EXPECT_EQ(borrowed->GetMinPixelValue(), copy.GetMinPixelValue());
+    EXPECT_EQ(parent.GetModality(), nsModality::CT);
+  }
+  // The node went with its parent; the viewer's image did not.
+  EXPECT_FALSE(viewer->SharesRenderedImage());
+  EXPECT_TRUE(viewer->IsImageInitialised());
+  const unsigned char* after = viewer->o_pucGetFrame(0);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(std::vector<unsigned char>(after, after + pixels.size()), pixels);
+  viewer->ReleaseFrame(0);
+  // An image not initialised gives no geometry, as a copy of it does.
+  CDICOMImage empty;
+  Dat_SeriesData parent(nullptr);
+  Ext_ImageData none(&empty, &parent, Ext_ImageData::Borrowed{});
+  EXPECT_FALSE(none.GetSlice()->IsInit());
+  Ext_ImageData null(nullptr, &parent, Ext_ImageData::Borrowed{});
+  EXPECT_FALSE(null.GetSlice()->IsInit());
+}
+
 TEST(BridgeImageData, AnImageNotInitialisedGivesALoadedImageWithoutGeometry) {
   CDICOMImage empty;
   Dat_SeriesData parent(nullptr);

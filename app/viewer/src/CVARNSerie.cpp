@@ -99,13 +99,14 @@ void CVARNSerie::SetState(int state) {
   m_volumeCheck.compare_exchange_strong(no, -1);
 }
 
-bool CVARNSerie::FillSeriesData(Dat_SeriesData& node) {
+bool CVARNSerie::FillSeriesData(Dat_SeriesData& node, bool borrow) {
   const int count = GetImageCount();
   for (int i = 0; i < count; ++i) {
     CViewerImage* image = GetImageAt(i);
     CVARNImage* object = image ? image->GetImageObject() : nullptr;
     if (!object || object->o_usGetBitsAllocated() < 9) return false;
-    node.AddData(new Ext_ImageData(object, &node));
+    node.AddData(borrow ? new Ext_ImageData(object, &node, Ext_ImageData::Borrowed{})
+                        : new Ext_ImageData(object, &node));
   }
   node.SetSeriesDescription(GetDescription().c_str());
   node.SetSeriesNumber(static_cast<unsigned int>(std::max(GetSeriesIndex(), 0)));
@@ -156,9 +157,12 @@ bool CVARNSerie::CanOpenInWorkspace() {
       m_volumeCheck.store(0);
     } else {
       if (!IsFullyLoaded()) return false;
+      // The check reads the images' slice geometry and samples' form: the node reads the
+      // images themselves (no copies, which would cost each image's header and tables at
+      // the moment the last image arrives) and goes before anything else can touch them.
       auto* node = new Dat_SeriesData(nullptr);
       Vol_Dat_GrpData check(nullptr);
-      m_volumeCheck.store(FillSeriesData(*node) && check.IsVolumetric(node) ? 1 : 0);
+      m_volumeCheck.store(FillSeriesData(*node, true) && check.IsVolumetric(node) ? 1 : 0);
       node->Release();
     }
   }

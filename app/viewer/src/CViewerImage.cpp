@@ -85,7 +85,8 @@ CViewerImage::~CViewerImage() {
   ClearAnnotationManager();
   ResetImageGEManager();
   // The information texts call back into this image when drawn; a cell may still hold the
-  // presentation, so they go with the image.
+  // presentation, so they go with the image (and those not yet built are never built).
+  if (m_defaultPresentation) m_defaultPresentation->DropDeferredImageInfos();
   for (const auto& presentation : {m_presentation, m_defaultPresentation})
     if (presentation)
       if (auto info = presentation->GetInfoManager()) {
@@ -274,8 +275,16 @@ void CViewerImage::ApplyDicomProperties(const CDicomProperties* rules) {
 
 void CViewerImage::InitPresentationElements() {
   if (!Presentation() || !Image()) return;
+  // The default presentation's texts are deferred again below: those of an earlier load
+  // that were never shown are not built now. (Under another presentation they stay: it
+  // shows the default presentation's texts.)
+  const bool deferred = Presentation() == m_defaultPresentation;
+  if (deferred) m_defaultPresentation->DropDeferredImageInfos();
   if (Image()->HasPixelSize()) {
-    for (const auto& manager : {Presentation()->GetMeasureManager(), Presentation()->GetInfoManager()})
+    // The default presentation's information manager, made with its texts, takes the pixel
+    // size from the facade then.
+    const boost::shared_ptr<GE_Manager> none;
+    for (const auto& manager : {Presentation()->GetMeasureManager(), deferred ? none : Presentation()->GetInfoManager()})
       if (manager) manager->SetPixelSize(Image()->GetXPixelSize(), Image()->GetYPixelSize());
   }
   if (auto measure = Presentation()->GetMeasureManager(); measure && measure->GetContainer()) {
@@ -290,8 +299,15 @@ void CViewerImage::InitPresentationElements() {
     m_cineBarManager = measure;
     UpdateCineBar(false);
   }
-  CViewerImageInfoFacade facade(*this);
-  Presentation()->BuildImageInfos(facade);
+  // The default presentation's texts of the screen and print layers are built
+  // when the image is first shown, printed, filmed or exported: the images of a series that
+  // are never shown hold none. Another presentation builds them now.
+  if (deferred) {
+    m_defaultPresentation->DeferImageInfos(std::make_shared<CViewerImageInfoFacade>(*this));
+  } else {
+    CViewerImageInfoFacade facade(*this);
+    Presentation()->BuildImageInfos(facade);
+  }
 }
 
 GE_CineBar* CViewerImage::GetCineBar() const {

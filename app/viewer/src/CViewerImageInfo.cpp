@@ -200,6 +200,8 @@ bool CViewerImageInfoFacade::BuildInfos(int layer, GE_Manager& manager) {
   // Without a configuration the layer keeps the texts it has.
   if (index < 0) return false;
   manager.DeleteAllOfLayer(static_cast<unsigned int>(layer));
+  // The image's pixel size, which its scale reads (the manager may be made with the texts).
+  if (object->HasPixelSize()) manager.SetPixelSize(object->GetXPixelSize(), object->GetYPixelSize());
   CViewerImageInfoFactory factory(m_image);
   return builder->BuildInfos(*object, index, layer, factory, manager);
 }

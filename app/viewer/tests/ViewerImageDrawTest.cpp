@@ -233,7 +233,8 @@ class ViewerImageInfosTest : public ViewerImageDrawTest {
 };
 
 TEST_F(ViewerImageInfosTest, TheBuilderMakesTheCornerTextsOfTheLoadedImage) {
-  // The texts were built when the image was loaded; a rebuild replaces them.
+  // The texts were built when the managers were first asked for (the fixture's set-up); a
+  // rebuild replaces them.
   ASSERT_EQ(Built(4).size(), 9u);
   image->InitPresentationElements();
   std::vector<GE_StaticText*> screen = Built(4);
@@ -391,6 +392,89 @@ TEST_F(ViewerImageInfosTest, TheShippedConfigurationsGiveACtImageItsTextsAndScal
       EXPECT_EQ(scale->GetOriginalDirection(), GE_DIR_RIGHT);
     }
   EXPECT_EQ(scales, 1);
+}
+
+// The texts of both layers as one element: where, which layer, its text or the item its
+// callback fills when drawn.
+std::vector<std::string> Described(GE_Manager& manager) {
+  std::vector<std::string> described;
+  GE_Container* container = manager.GetContainer();
+  for (int i = 0; i < container->GetElementsNumber(); ++i) {
+    GE_Base* element = container->GetElement(i);
+    auto* text = dynamic_cast<GE_StaticText*>(element);
+    if (!text && !dynamic_cast<GE_Scale*>(element)) continue;
+    if (!(element->GetLayers() & (IIBFacade::kScreenLayer | IIBFacade::kPrintLayer))) continue;
+    std::string line = std::to_string(element->GetLayers());
+    if (text) {
+      line.append(" ").append(std::to_string(static_cast<int>(text->GetOriginalDirection())));
+      line.append(" [").append(text->GetText()).append("] item ").append(std::to_string(text->GetCBParam()));
+    } else {
+      line.append(" scale");
+    }
+    described.push_back(line);
+  }
+  std::sort(described.begin(), described.end());
+  return described;
+}
+
+// An image's texts are made when its information manager is first read (to show, print,
+// film or export it), not when it loads: a loaded image never shown holds none, and the
+// texts made later are those its load made before, in both layers.
+TEST_F(ViewerImageInfosTest, TheTextsAreMadeAtTheirFirstReadAsTheLoadMadeThem) {
+  auto* later = new CViewerImage(&series);
+  ASSERT_TRUE(later->SetLocalFile(path, 1));
+  series.InsertImage(later);
+  ASSERT_TRUE(series.LoadImage(later, viewer::FORMAT_OWN));
+  boost::shared_ptr<CImagePresentation> presentation = later->GetDefaultPresentation();
+  EXPECT_TRUE(presentation->AreImageInfosDeferred()) << "loaded, never shown: no texts yet";
+
+  // What the load built before: the facade's build of both layers into a manager.
+  GE_Manager atLoad;
+  CViewerImageInfoFacade facade(*later);
+  ASSERT_TRUE(facade.BuildInfos(IIBFacade::kScreenLayer, atLoad));
+  ASSERT_TRUE(facade.BuildInfos(IIBFacade::kPrintLayer, atLoad));
+  const std::vector<std::string> expected = Described(atLoad);
+  ASSERT_EQ(expected.size(), 10u) << "nine screen texts and the print layer's patient ID";
+
+  // The first read (the cell's managers, the film's or the printer's information manager)
+  // makes them once; the next reads find the same elements.
+  boost::shared_ptr<GE_Manager> texts = presentation->GetInfoManager();
+  ASSERT_NE(texts, nullptr);
+  EXPECT_FALSE(presentation->AreImageInfosDeferred());
+  EXPECT_EQ(Described(*texts), expected);
+  // Made with its texts, the manager has the image's pixel size (its scale reads it).
+  ASSERT_TRUE(later->GetImageObject()->HasPixelSize());
+  float x = 0, y = 0;
+  texts->GetPixelSize(x, y);
+  EXPECT_EQ(x, later->GetImageObject()->GetXPixelSize());
+  EXPECT_EQ(y, later->GetImageObject()->GetYPixelSize());
+  const int count = texts->GetContainer()->GetElementsNumber();
+  GE_ManagerArray managers = later->GetAllGEManagers();
+  EXPECT_EQ(texts->GetContainer()->GetElementsNumber(), count);
+  EXPECT_EQ(Described(*texts), expected);
+
+  // Once made, a reload makes them again at once (a cell draws the managers it holds), in
+  // place of the first ones.
+  later->InitPresentationElements();
+  EXPECT_FALSE(presentation->AreImageInfosDeferred());
+  EXPECT_EQ(Described(*texts), expected);
+  EXPECT_EQ(texts->GetContainer()->GetElementsNumber(), count);
+}
+
+// An image freed before it was ever shown leaves its presentation without texts, and its
+// texts are never built from the freed image.
+TEST_F(ViewerImageInfosTest, AnImageFreedBeforeItWasShownBuildsNoTexts) {
+  CVARNDefaultSerie other{nsModality::CT};
+  other.SetSourceKind(viewer::KIND_SINGLE_FILE);
+  auto* unseen = new CViewerImage(&other);
+  ASSERT_TRUE(unseen->SetLocalFile(path, 0));
+  other.InsertImage(unseen);
+  ASSERT_TRUE(other.LoadImage(unseen, viewer::FORMAT_OWN));
+  boost::shared_ptr<CImagePresentation> kept = unseen->GetDefaultPresentation();
+  ASSERT_TRUE(kept->AreImageInfosDeferred());
+  other.ClearImages();  // frees the image, as a closing study does
+  EXPECT_FALSE(kept->AreImageInfosDeferred());
+  EXPECT_TRUE(Described(*kept->GetInfoManager()).empty());
 }
 
 TEST_F(ViewerImageInfosTest, APresentationThatOutlivesItsImageKeepsNoTextsThatCallIt) {

@@ -7,10 +7,14 @@
 
 #include <catalog/Dat_Data.h>
 #include <corekit/nsModality.h>
+#include <imagebank/CVARNImage.h>
+#include <raycaster/Vol_Dat_GrpData.h>
+#include <wsbridge/Ext_ImageData.h>
 #include <gtest/gtest.h>
 #include <testsupport/CtSeries.h>
 #include <testsupport/TempDir.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +92,95 @@ TEST_F(WorkspaceData, SlicesThatFormNoStackAreRefusedUntilTheStateChanges) {
   // An update of the series lets the check run again (and answer the same here).
   series->SetState(2);
   EXPECT_FALSE(series->CanOpenInWorkspace());
+}
+
+// The check answers from the images themselves what a node of their copies answered, for
+// every form of stack the volume builder knows: regular stacks in any direction or order, a
+// gantry tilt, stacks it reduces to a regular run (a gap, a slice of another size, one slice
+// out of its place) and stacks it refuses (slices at one place, no two steps alike).
+TEST_F(WorkspaceData, TheCheckAnswersAsANodeOfCopiesForEveryFormOfStack) {
+  constexpr int kCount = 12, kSize = 32;
+  constexpr double kSpacing = 0.8, kHalf = kSize * kSpacing / 2;
+  using Slices = std::vector<kxtest::CtSliceGeometry>;
+  const auto stack = [&](const char* name) {
+    for (const kxtest::CtAcquisition& a : kxtest::CtAcquisitions(kHalf))
+      if (std::string(a.name) == name) return kxtest::CtStack(a, kCount, kSize, kSpacing);
+    ADD_FAILURE() << name;
+    return Slices();
+  };
+  const struct {
+    const char* name;
+    std::function<Slices()> slices;
+    bool volume;
+  } cases[] = {
+      {"axial", [&] { return stack("axial"); }, true},
+      {"sagittal", [&] { return stack("sagittal"); }, true},
+      {"oblique", [&] { return stack("oblique"); }, true},
+      {"axial reversed", [&] { return stack("axial reversed"); }, true},
+      {"sagittal reversed", [&] { return stack("sagittal reversed"); }, true},
+      {"gantry tilt",
+       [&] {
+         Slices s = stack("axial");
+         for (size_t k = 0; k < s.size(); ++k) s[k].position[1] += 0.4 * static_cast<double>(k);
+         return s;
+       },
+       true},
+      {"a gap",
+       [&] {
+         Slices s = stack("axial");
+         s.erase(s.begin() + 5);
+         return s;
+       },
+       true},
+      {"a slice of another size",
+       [&] {
+         Slices s = stack("axial");
+         s[3].size = kSize / 2;
+         return s;
+       },
+       true},
+      {"slices at one place",
+       [&] {
+         Slices s = stack("axial");
+         for (auto& slice : s) slice.position[2] = 0.0;
+         return s;
+       },
+       false},
+      // The regular run beside the misplaced slice is taken.
+      {"one slice out of its place",
+       [&] {
+         Slices s = stack("axial");
+         s[6].position[2] += 0.5;
+         return s;
+       },
+       true},
+      {"every slice at another spacing",
+       [&] {
+         Slices s = stack("axial");
+         double z = 0.0;
+         for (size_t k = 0; k < s.size(); ++k) s[k].position[2] = (z += 1.0 + 0.6 * static_cast<double>(k));
+         return s;
+       },
+       false},
+  };
+  int written = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Slices slices = c.slices();
+    auto series = Series(kxtest::WriteCtSeries(dir.File("form" + std::to_string(++written)), slices,
+                                               "1.2.826.0.1.3680043.9.7433.59"));
+    ASSERT_TRUE(series->IsFullyLoaded());
+    // The answer of before: a node of copies of the images, as the workspace gets them.
+    auto* copies = new Dat_SeriesData(nullptr);
+    for (int i = 0; i < series->GetImageCount(); ++i)
+      copies->AddData(new Ext_ImageData(series->GetImageAt(i)->GetImageObject(), copies));
+    const bool before = Vol_Dat_GrpData(nullptr).IsVolumetric(copies);
+    copies->Release();
+    EXPECT_EQ(series->CanOpenInWorkspace(), before);
+    EXPECT_EQ(series->CanOpenInWorkspace(), c.volume);
+    // The images are as the check found them: the workspace's node of copies builds.
+    EXPECT_EQ(series->GetSeriesData() != nullptr, c.volume);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,12 @@ class Ext_ImageData : public Dat_ImageData {
   // an image that is not initialised leaves the object empty, with no slice geometry. A
   // parent series without a modality takes the image's.
   Ext_ImageData(CDICOMImage* image, Dat_Data* parent);
+  // Reads the image itself instead of a copy: its slice geometry and the form of its samples
+  // for the volume check, which changes nothing on it (the viewer's image is never written
+  // through this object, nor deleted with it). Such a node must not outlive the image nor be
+  // handed to a workspace.
+  struct Borrowed {};
+  Ext_ImageData(CDICOMImage* image, Dat_Data* parent, Borrowed);
   ~Ext_ImageData() override;
 
   std::string GetFileName() override { return {}; }
@@ -23,4 +29,8 @@ class Ext_ImageData : public Dat_ImageData {
   // Nothing to load: the image came loaded.
   bool Load() override { return false; }
   void InitSlice();
+
+ private:
+  // The geometry and attributes read from m_image once it holds the image.
+  void InitFromImage(Dat_Data* parent);
 };

@@ -9,6 +9,7 @@
 #include <boost/shared_ptr.hpp>
 #include <shapekit/GE_Manager.h>
 
+#include <atomic>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -60,6 +61,16 @@ class CImagePresentation {
   virtual void CopyDisplayState(const CParametresImage& source) = 0;
   virtual void SetImageSize(int width, int height) = 0;
   virtual void BuildImageInfos(IIBFacade& facade) = 0;
+  // The texts built when they are first asked for (the information manager read to show,
+  // print, film or export the image) rather than now; a presentation that does not wait
+  // builds them now.
+  virtual void DeferImageInfos(const std::shared_ptr<IIBFacade>& facade) {
+    if (facade) BuildImageInfos(*facade);
+  }
+  // Texts still waiting are not built any more (the image they read is going).
+  virtual void DropDeferredImageInfos() {}
+  // Whether texts wait to be built.
+  virtual bool AreImageInfosDeferred() const { return false; }
   virtual void OnLeave() = 0;
 };
 
@@ -84,24 +95,42 @@ class CDefaultImagePresentation : public CImagePresentation {
   boost::shared_ptr<GE_Manager> GetMeasureManager() override;
   std::string GetTypeName() const override { return "DEFAULT"; }
   CObList& GetObjectList() override { return m_firstList; }
-  boost::shared_ptr<GE_Manager> GetAnnotationManager() const override { return m_annotationManager; }
-  boost::shared_ptr<GE_Manager> GetAnnotationManager() override { return m_annotationManager; }
-  boost::shared_ptr<GE_Manager> GetInfoManager() const override { return m_infoManager; }
+  // The annotation and information managers are made when first asked for (an image that
+  // is never shown needs neither); the information texts waiting are built first.
+  boost::shared_ptr<GE_Manager> GetAnnotationManager() const override;
+  boost::shared_ptr<GE_Manager> GetAnnotationManager() override;
+  boost::shared_ptr<GE_Manager> GetInfoManager() const override;
   GE_ManagerArray GetAllManagers() const override;
   GE_ManagerArray GetMeasureManagers() const override;
   bool IsOfKind(int) const override { return false; }
   void CopyDisplayState(const CParametresImage& source) override { m_displayState.Copy(source); }
   void SetImageSize(int width, int height) override { m_displayState.SetImageSize(width, height); }
   void BuildImageInfos(IIBFacade& facade) override;
+  // Both layers' texts are built at the first read of the information manager (or of all
+  // managers), on the reading thread; once built, a deferral builds them again at once.
+  void DeferImageInfos(const std::shared_ptr<IIBFacade>& facade) override;
+  void DropDeferredImageInfos() override;
+  bool AreImageInfosDeferred() const override { return m_infosDeferred.load(std::memory_order_acquire); }
   void OnLeave() override {}
 
  private:
+  void BuildDeferredInfos() const;
+  void MakeAnnotationManager() const;
+  void MakeInfoManager() const;
+
   CObList m_firstList;
   CObList m_secondList;
   CParametresImage m_displayState;
-  boost::shared_ptr<GE_Manager> m_annotationManager;
+  mutable boost::shared_ptr<GE_Manager> m_annotationManager;
   boost::shared_ptr<Vwr_GE_Manager> m_measureManager;
-  boost::shared_ptr<GE_Manager> m_infoManager;
+  mutable boost::shared_ptr<GE_Manager> m_infoManager;
+  mutable std::once_flag m_annotationMade, m_infoMade;
+  // The facade of the texts still to build (null once built); guarded by the mutex, which
+  // a build holds (a reader on another thread waits for the texts).
+  mutable std::recursive_mutex m_infosMutex;
+  mutable std::shared_ptr<IIBFacade> m_deferredInfos;
+  mutable std::atomic<bool> m_infosDeferred{false};
+  mutable bool m_infosMade = false;  // texts were built once (guarded by the mutex)
 };
 
 // A presentation over another one: every operation but the type name goes to the

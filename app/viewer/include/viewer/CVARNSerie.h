@@ -377,7 +377,9 @@ class CVARNSerie : public CVARNSerieBase {
   CParametresImage m_displayState;
   // The workspace's data (one reference held) and whether it was built; the volume check
   // (-1 not asked, 0 no, 1 yes).
-  bool FillSeriesData(Dat_SeriesData& node);
+  // The series' images into the node: copies of them (the workspace's own), or with
+  // `borrow` nodes that read the viewer's images themselves (the volume check alone).
+  bool FillSeriesData(Dat_SeriesData& node, bool borrow = false);
   Dat_SeriesData* m_seriesData = nullptr;
   bool m_seriesDataBuilt = false;
   std::atomic<int> m_volumeCheck{-1};  // reset by the workers' state changes
