@@ -82,6 +82,20 @@ class QuietCountWarnings {
   bool m_was;
 };
 
+// `built` with `pixels` (native: bytes, or host-order words when `words`) as its Pixel Data;
+// null, and `built` deleted, when they cannot be put.
+DcmDataset* WithPixels(DcmDataset* built, const Uint8* pixels, unsigned long bytes, bool words) {
+  auto* px = new DcmPixelData(DCM_PixelData);
+  const OFCondition put = words ? px->putUint16Array(reinterpret_cast<const Uint16*>(pixels), bytes / 2)
+                                : px->putUint8Array(pixels, bytes);
+  if (put.bad() || built->insert(px, OFTrue).bad()) {
+    delete px;
+    delete built;
+    return nullptr;
+  }
+  return built;
+}
+
 // A dataset holding every top-level attribute of `source` but the Pixel Data, which is
 // `pixels` (native: bytes, or host-order words when `words`) instead.
 DcmDataset* HeaderWithPixels(DcmDataset* source, const Uint8* pixels, unsigned long bytes, bool words = false) {
@@ -96,15 +110,7 @@ DcmDataset* HeaderWithPixels(DcmDataset* source, const Uint8* pixels, unsigned l
       return nullptr;
     }
   }
-  auto* px = new DcmPixelData(DCM_PixelData);
-  const OFCondition put = words ? px->putUint16Array(reinterpret_cast<const Uint16*>(pixels), bytes / 2)
-                                : px->putUint8Array(pixels, bytes);
-  if (put.bad() || built->insert(px, OFTrue).bad()) {
-    delete px;
-    delete built;
-    return nullptr;
-  }
-  return built;
+  return WithPixels(built, pixels, bytes, words);
 }
 
 // The header a grey built image reads: the file's own dataset, searched in place, with a Pixel
@@ -133,16 +139,7 @@ class SharedHeader : public DcmDataset {
 
 // `source`'s attributes (shared, see SharedHeader) with `pixels` as the Pixel Data.
 DcmDataset* SharedHeaderWithPixels(DcmDataset* source, const Uint8* pixels, unsigned long bytes, bool words) {
-  auto* built = new SharedHeader(source);
-  auto* px = new DcmPixelData(DCM_PixelData);
-  const OFCondition put = words ? px->putUint16Array(reinterpret_cast<const Uint16*>(pixels), bytes / 2)
-                                : px->putUint8Array(pixels, bytes);
-  if (put.bad() || built->insert(px, OFTrue).bad()) {
-    delete px;
-    delete built;
-    return nullptr;
-  }
-  return built;
+  return WithPixels(new SharedHeader(source), pixels, bytes, words);
 }
 
 // The smallest single frame built into its samples (a 512 x 512 frame of 8 bits and more).
