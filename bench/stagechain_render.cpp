@@ -121,36 +121,9 @@ int Threads(const benchmark::State& state) {
   return state.range(0) == 0 ? omp_get_num_procs() : static_cast<int>(state.range(0));
 }
 
-void BM_FullRender(benchmark::State& state) {
-  omp_set_num_threads(Threads(state));
-  Chain c;
-  for (auto _ : state) {
-    c.src->Invalidate();
-    c.pipeline.Render(false);
-    benchmark::DoNotOptimize(c.Checksum());
-  }
-  state.counters["threads"] = Threads(state);
-  state.counters["stages"] = static_cast<double>(c.works) / static_cast<double>(state.iterations());
-}
-
-void BM_ElementMoved(benchmark::State& state) {
-  omp_set_num_threads(Threads(state));
-  Chain c;
-  float dx = 0.0f;
-  for (auto _ : state) {
-    dx = dx > 50.0f ? 0.0f : dx + 1.0f;
-    c.line->InitStatic(TI_3Vec(400.0f + dx, 300.0f, 0.0f, 0.0f), TI_3Vec(100.0f + dx, 120.0f, 0.0f, 0.0f));
-    c.line->Invalidate();
-    c.pipeline.Render(false);
-    benchmark::DoNotOptimize(c.Checksum());
-  }
-  state.counters["threads"] = Threads(state);
-  state.counters["stages"] = static_cast<double>(c.works) / static_cast<double>(state.iterations());
-}
-
-void BM_Cell24_FullRender(benchmark::State& state) {
-  omp_set_num_threads(Threads(state));
-  Chain c(24, state.range(1) != 0, 3);
+// The renders measured, each on the chain given: the source invalidated (a full render), one
+// element moved, the window changed.
+void FullRenders(benchmark::State& state, Chain& c) {
   for (auto _ : state) {
     c.src->Invalidate();
     c.pipeline.Render(false);
@@ -159,9 +132,7 @@ void BM_Cell24_FullRender(benchmark::State& state) {
   state.counters["stages"] = static_cast<double>(c.works) / static_cast<double>(state.iterations());
 }
 
-void BM_Cell24_ElementMoved(benchmark::State& state) {
-  omp_set_num_threads(Threads(state));
-  Chain c(24, state.range(1) != 0, 3);
+void ElementMoves(benchmark::State& state, Chain& c) {
   float dx = 0.0f;
   for (auto _ : state) {
     dx = dx > 50.0f ? 0.0f : dx + 1.0f;
@@ -173,9 +144,7 @@ void BM_Cell24_ElementMoved(benchmark::State& state) {
   state.counters["stages"] = static_cast<double>(c.works) / static_cast<double>(state.iterations());
 }
 
-void BM_Cell24_WindowChanged(benchmark::State& state) {
-  omp_set_num_threads(Threads(state));
-  Chain c(24, state.range(1) != 0, 3);
+void WindowChanges(benchmark::State& state, Chain& c) {
   int k = 0;
   for (auto _ : state) {
     k = (k + 1) % 50;
@@ -185,6 +154,38 @@ void BM_Cell24_WindowChanged(benchmark::State& state) {
     benchmark::DoNotOptimize(c.Checksum());
   }
   state.counters["stages"] = static_cast<double>(c.works) / static_cast<double>(state.iterations());
+}
+
+void BM_FullRender(benchmark::State& state) {
+  omp_set_num_threads(Threads(state));
+  Chain c;
+  FullRenders(state, c);
+  state.counters["threads"] = Threads(state);
+}
+
+void BM_ElementMoved(benchmark::State& state) {
+  omp_set_num_threads(Threads(state));
+  Chain c;
+  ElementMoves(state, c);
+  state.counters["threads"] = Threads(state);
+}
+
+void BM_Cell24_FullRender(benchmark::State& state) {
+  omp_set_num_threads(Threads(state));
+  Chain c(24, state.range(1) != 0, 3);
+  FullRenders(state, c);
+}
+
+void BM_Cell24_ElementMoved(benchmark::State& state) {
+  omp_set_num_threads(Threads(state));
+  Chain c(24, state.range(1) != 0, 3);
+  ElementMoves(state, c);
+}
+
+void BM_Cell24_WindowChanged(benchmark::State& state) {
+  omp_set_num_threads(Threads(state));
+  Chain c(24, state.range(1) != 0, 3);
+  WindowChanges(state, c);
 }
 
 }  // namespace
