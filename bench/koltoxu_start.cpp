@@ -20,6 +20,10 @@
 // counter of its own). Aeskulap is started on the 300 files in the same iteration, from its
 // start until its first slice shows. Also the peak resident memory (VmHWM) of each once the
 // whole series is loaded (its resident memory has stopped growing), and its ratio.
+//
+// The fixed dependencies' floor: koltoxu_floor does with the settings server, the widget toolkit,
+// the XML parser and DCMTK the least the program does to show the CT and hold the series; its
+// peaks beside Aeskulap's on the series.
 #include <testsupport/XScreen.h>
 
 #include <testsupport/ChildProcess.h>
@@ -33,6 +37,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -212,7 +217,25 @@ bool Ended(pid_t pid) {
 struct Shown {
   double seconds = 0;
   long peakKiB = 0;
+  long ownCodeKiB = 0;  // resident pages of the program's own executable and libraries (ours only)
 };
+
+// The resident pages of the files of a process mapped from below `folder` (the build's
+// executable and libraries), from its memory map.
+long ResidentOfFilesBelowKiB(pid_t pid, const std::string& folder) {
+  std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+  long total = 0;
+  bool below = false;
+  for (std::string line; std::getline(smaps, line);) {
+    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < line.find(' ')) {
+      const size_t slash = line.find('/');
+      below = slash != std::string::npos && line.compare(slash, folder.size(), folder) == 0;
+    } else if (below && line.rfind("Rss:", 0) == 0) {
+      total += std::atol(line.c_str() + 4);
+    }
+  }
+  return total;
+}
 
 // The peak resident memory (VmHWM) of a program loading a series once it has loaded it: the
 // program's resident memory has stopped growing (its peak the same for two seconds of samples
@@ -286,6 +309,8 @@ bool ShowOnce(kxtest::XScreen& x, const std::string& program, const std::vector<
     std::this_thread::sleep_for(std::chrono::seconds(1));  // at rest
     shown.peakKiB = StatusKiB(child.Pid(), "VmHWM:");
   }
+  if (program == KX_KOLTOXU)
+    shown.ownCodeKiB = ResidentOfFilesBelowKiB(child.Pid(), fs::path(KX_KOLTOXU).parent_path().parent_path().string() + "/");
   // KX_BENCH_START_SMAPS=FILE keeps the program's memory map at rest (the last start's),
   // the source of the table of where a start's memory goes (docs/benchmarks.md).
   if (const char* keep = std::getenv("KX_BENCH_START_SMAPS"); keep && *keep && program == KX_KOLTOXU)
@@ -329,7 +354,7 @@ void FirstImage(benchmark::State& state, bool fresh) {
     return;
   }
   std::vector<double> oursS, theirsS;
-  long oursPeak = 0, theirsPeak = 0;
+  long oursPeak = 0, theirsPeak = 0, oursCode = 0;
   for (auto _ : state) {
     if (fresh) {
       ours = std::make_unique<Folders>();
@@ -344,6 +369,7 @@ void FirstImage(benchmark::State& state, bool fresh) {
     theirsS.push_back(t.seconds);
     oursPeak = std::max(oursPeak, o.peakKiB);
     theirsPeak = std::max(theirsPeak, t.peakKiB);
+    oursCode = std::max(oursCode, o.ownCodeKiB);
   }
   std::sort(oursS.begin(), oursS.end());
   std::sort(theirsS.begin(), theirsS.end());
@@ -352,6 +378,7 @@ void FirstImage(benchmark::State& state, bool fresh) {
   state.counters["aeskulap_ms"] = tm;
   state.counters["ratio"] = tm > 0 ? om / tm : 0;
   state.counters["ours_peak_MiB"] = oursPeak / 1024.0;
+  state.counters["ours_own_code_MiB"] = oursCode / 1024.0;
   state.counters["aeskulap_peak_MiB"] = theirsPeak / 1024.0;
   // The memory row beside its peer as the time row is: ours over Aeskulap's peak.
   state.counters["peak_ratio"] = theirsPeak > 0 ? static_cast<double>(oursPeak) / static_cast<double>(theirsPeak) : 0;
@@ -361,6 +388,7 @@ void FirstImage(benchmark::State& state, bool fresh) {
   KxPrintfC("%s's memory with one CT %.1f MiB, Aeskulap's %.1f MiB: %.2f x (%s 100 MiB)\n", which, oursPeak / 1024.0,
               theirsPeak / 1024.0, theirsPeak > 0 ? static_cast<double>(oursPeak) / static_cast<double>(theirsPeak) : 0,
               oursPeak < 100 * 1024 ? "under" : "not under");
+  KxPrintfC("%s's own executable and libraries resident %.1f MiB\n", which, oursCode / 1024.0);
 }
 
 // ---- a 300-slice series from a DICOMDIR, beside Aeskulap on the same files ----------------
@@ -497,12 +525,68 @@ void BM_FirstImageOfACdSeries(benchmark::State& state) {
               tm > 0 ? om / tm : 0, om <= tm ? "at or below" : "above");
 }
 
+// ---- the fixed dependencies' floor, beside Aeskulap --------------------------------------
+
+// koltoxu_floor (koltoxu_floor.cpp) does with the program's fixed dependencies the least the
+// program does to show the CT and to hold the series, and nothing of its own: its peak is what
+// no change of the program's own code can go below. Started on the one CT and on the 300
+// slices (warm: its settings folder made by a start before), Aeskulap on the same slices.
+void BM_FixedDependenciesFloor(benchmark::State& state) {
+  if (!AeskulapInstalled(state)) return;
+  const auto xvfb = TwoMonitors(state);
+  if (!xvfb) return;
+  kxtest::XScreen x;
+  kxtest::TempDir files("kx-bench-floor");
+  const auto one = kxtest::WriteCtSeries(files.File("ct"), 1, 512);
+  const auto slices = kxtest::WriteCtSeries(files.File("slices"), 300, 512);
+  if (one.size() != 1 || slices.size() != 300) {
+    state.SkipWithError("dump2dcm failed");
+    return;
+  }
+  const std::string settings = files.File("settings");
+  std::vector<std::string> floorOne{settings}, floorSeries{settings};
+  floorOne.push_back(one.front());
+  floorSeries.insert(floorSeries.end(), slices.begin(), slices.end());
+  const std::vector<std::string> env{"QT_QPA_PLATFORM=xcb"};
+  auto theirs = std::make_unique<AeskulapHome>();
+  Shown f;
+  if (!ShowOnce(x, KX_FLOOR, floorOne, env, f)) {
+    state.SkipWithError("the floor program did not show the image");
+    return;
+  }
+  long floorOnePeak = 0, floorSeriesPeak = 0, theirsSeriesPeak = 0;
+  for (auto _ : state) {
+    Shown a, b, t;
+    if (!ShowOnce(x, KX_FLOOR, floorOne, env, a) || !ShowOnce(x, KX_FLOOR, floorSeries, env, b, true) ||
+        !ShowOnce(x, KX_AESKULAP, slices, theirs->env, t, true)) {
+      state.SkipWithError("a program did not show the image");
+      return;
+    }
+    state.SetIterationTime(a.seconds);
+    floorOnePeak = std::max(floorOnePeak, a.peakKiB);
+    floorSeriesPeak = std::max(floorSeriesPeak, b.peakKiB);
+    theirsSeriesPeak = std::max(theirsSeriesPeak, t.peakKiB);
+  }
+  const double oneMiB = floorOnePeak / 1024.0, seriesMiB = floorSeriesPeak / 1024.0,
+               theirsMiB = theirsSeriesPeak / 1024.0, bound = 1.2 * theirsMiB;
+  state.counters["floor_one_ct_peak_MiB"] = oneMiB;
+  state.counters["floor_series_peak_MiB"] = seriesMiB;
+  state.counters["aeskulap_series_peak_MiB"] = theirsMiB;
+  state.counters["floor_series_ratio"] = theirsMiB > 0 ? seriesMiB / theirsMiB : 0;
+  KxPrintfC("the fixed dependencies alone with one CT %.1f MiB: %.1f MiB of the 100 MiB goal left for the "
+            "program's own code and data\n", oneMiB, 100.0 - oneMiB);
+  KxPrintfC("the fixed dependencies alone with the 300-slice series %.0f MiB, Aeskulap's %.0f MiB: %.2f x (1.2 x "
+            "Aeskulap's is %.0f MiB: %.0f MiB left for the program's own code and data)\n", seriesMiB, theirsMiB,
+            theirsMiB > 0 ? seriesMiB / theirsMiB : 0, bound, bound - seriesMiB);
+}
+
 void BM_StartToFirstImage_Warm(benchmark::State& state) { FirstImage(state, false); }
 void BM_StartToFirstImage_FreshHome(benchmark::State& state) { FirstImage(state, true); }
 
 BENCHMARK(BM_StartToFirstImage_Warm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StartToFirstImage_FreshHome)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FirstImageOfACdSeries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FixedDependenciesFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
