@@ -94,10 +94,12 @@ bool ToolbarPainted(const QImage& screen) {
   return hits * 4 > total;
 }
 
-long ResidentKiB(pid_t pid) {
+// A field of /proc/PID/status ("VmRSS:", "VmHWM:") in KiB; 0 when it cannot be read.
+long StatusKiB(pid_t pid, const char* field) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  const size_t n = std::strlen(field);
   for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n);
   return 0;
 }
 
@@ -118,7 +120,7 @@ bool StartOnce(kxtest::XScreen& x, const Folders& folders, double& seconds, long
   }
   seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::this_thread::sleep_for(std::chrono::seconds(1));  // at rest
-  residentKiB = ResidentKiB(program.Pid());
+  residentKiB = StatusKiB(program.Pid(), "VmRSS:");
   x.AskToClose(frame);
   program.Wait();
   return true;
@@ -198,14 +200,6 @@ bool CtShown(const QImage& screen) {
     filled += levels[v] >= 40 ? 1 : 0;
   }
   return total >= 1500 && filled >= 4;
-}
-
-long StatusKiB(pid_t pid, const char* field) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  const size_t n = std::strlen(field);
-  for (std::string line; std::getline(status, line);)
-    if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n);
-  return 0;
 }
 
 // Whether the child has ended (it is left to be waited for).
